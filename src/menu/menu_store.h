@@ -1,0 +1,41 @@
+// The menu store: the in-memory form of one menu file, a chain of menu
+// records headed by the root record, and the heading.
+#ifndef VELMORA_MENU_MENU_STORE_H_
+#define VELMORA_MENU_MENU_STORE_H_
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "platform/short_string.h"
+
+constexpr int kMaxCommands = 60;
+
+struct MenuRecord {
+  uint8_t key_letter;
+  ShortString<255> title;
+  uint8_t command_count;
+  ShortString<128> commands[kMaxCommands];  // 1 to command_count are held
+  MenuRecord* link;
+};
+
+// Replaced as a whole by every heading line; empty at start.
+extern ShortString<255> MenuHeading;
+
+// Reserves the root record: no link, no commands. Heap exhaustion ends the
+// run with code 203, as for every record.
+MenuRecord* CreateRootRecord();
+
+// Reserves a menu and links it behind `last`, the last record of the chain.
+MenuRecord* AppendMenu(MenuRecord* last, uint8_t key_letter,
+                       const uint8_t* title, size_t title_size);
+
+// Appends a command line, cut to 128 bytes. False, and nothing stored, when
+// the record already holds 60.
+bool AppendCommand(MenuRecord* record, const uint8_t* line, size_t size);
+
+void SetMenuHeading(const uint8_t* text, size_t size);
+
+// The number of menus in the chain; the root record does not count.
+int CountMenus(const MenuRecord* root);
+
+#endif  // VELMORA_MENU_MENU_STORE_H_

@@ -1,0 +1,89 @@
+#include "platform/dos.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+#include <vector>
+
+#include "platform/termination.h"
+
+DosState g_dos;
+
+namespace {
+// Every reservation, so that tests can give them back; the program never
+// does.
+std::vector<void*> g_reservations;
+}  // namespace
+
+void ResetDos() {
+  ResetHeap();
+  memset(&g_dos, 0, sizeof g_dos);
+  g_dos.version_major = 6;
+  g_dos.version_minor = 20;
+  g_dos.heap_size = kDefaultHeapSize;
+}
+
+void SetDosCommandTail(const void* bytes, size_t size) {
+  if (size > kCommandTailCapacity) size = kCommandTailCapacity;
+  memcpy(g_dos.command_tail + 1, bytes, size);
+  g_dos.command_tail[0] = static_cast<uint8_t>(size);
+}
+
+void SetDosEnvironment(const char* const* strings, int count,
+                       const char* program_path) {
+  uint8_t* block = g_dos.environment;
+  size_t path_size = program_path ? strlen(program_path) : 0;
+  if (path_size > 255) path_size = 255;
+  // Room kept for the list's end, the word and the path with its NUL.
+  size_t limit = kEnvironmentBlockSize - (1 + 2 + path_size + 1);
+  size_t at = 0;
+  for (int i = 0; i < count; i++) {
+    size_t n = strlen(strings[i]);
+    if (n == 0 || at + n + 1 > limit) continue;
+    memcpy(block + at, strings[i], n + 1);
+    at += n + 1;
+  }
+  block[at++] = 0;
+  block[at++] = 1;
+  block[at++] = 0;
+  if (g_dos.version_major >= 3 && path_size > 0) {
+    memcpy(block + at, program_path, path_size);
+    at += path_size;
+  }
+  block[at] = 0;
+}
+
+void DosGetVersion(uint8_t* major, uint8_t* minor) {
+  *major = g_dos.version_major;
+  *minor = g_dos.version_minor;
+}
+
+const uint8_t* DosEnvironmentStrings() { return g_dos.environment; }
+
+const char* DosProgramPath() {
+  if (g_dos.version_major < 3) return "";
+  const uint8_t* p = g_dos.environment;
+  const uint8_t* end = g_dos.environment + kEnvironmentBlockSize;
+  while (p < end && *p != 0) {
+    while (p < end && *p != 0) p++;
+    p++;
+  }
+  p += 1 + 2;  // the empty string and the word
+  if (p >= end) return "";
+  return reinterpret_cast<const char*>(p);
+}
+
+void* ReserveMemory(size_t size) {
+  if (size > g_dos.heap_size - g_dos.heap_used) RunError(kHeapOverflow);
+  void* block = calloc(1, size);
+  if (block == nullptr) RunError(kHeapOverflow);
+  g_reservations.push_back(block);
+  g_dos.heap_used += size;
+  return block;
+}
+
+void ResetHeap() {
+  for (void* block : g_reservations) free(block);
+  g_reservations.clear();
+  g_dos.heap_used = 0;
+}

@@ -1,0 +1,16 @@
+// The controlling terminal behind the emulated machine: its input mode, its
+// size as the BIOS work area reports it, the keys typed on it, and the
+// signals that end a run.
+#ifndef VELMORA_PLATFORM_HOST_TERMINAL_H_
+#define VELMORA_PLATFORM_HOST_TERMINAL_H_
+
+// Opens /dev/tty (none is fine: output then goes to standard output), sets
+// the work-area bytes from its size, enters the input mode Velmora needs and
+// makes sure every way out of the process leaves the terminal as it was.
+void OpenTerminal();
+
+// Puts the terminal's own input mode back. Safe to call more than once and
+// from a signal handler.
+void RestoreTerminalMode();
+
+#endif  // VELMORA_PLATFORM_HOST_TERMINAL_H_

@@ -1,0 +1,71 @@
+#include "platform/machine.h"
+
+#include <string.h>
+
+#include "platform/host.h"
+#include "platform/termination.h"
+
+Pc98Machine g_machine;
+
+void ResetMachine() {
+  memset(&g_machine, 0, sizeof g_machine);
+  for (int cell = 0; cell < kAttributeArea; cell += 2) {
+    g_machine.text_memory[cell] = ' ';
+    g_machine.text_memory[kAttributeArea + cell] = kAttrWhite;
+  }
+  g_machine.work_area[kWorkTextRowsMinusOne] = 24;
+  g_machine.work_area[kWorkAttribute] = kAttrWhite;
+}
+
+uint8_t WorkByte(int address) { return g_machine.work_area[address]; }
+
+void SetWorkByte(int address, uint8_t value) {
+  g_machine.work_area[address] = value;
+}
+
+bool PushKey(uint8_t key_code, uint8_t character) {
+  if (g_machine.key_count == kKeyBufferSize) return false;
+  int slot = (g_machine.key_first + g_machine.key_count) % kKeyBufferSize;
+  g_machine.keys[slot] = static_cast<uint16_t>(key_code << 8 | character);
+  g_machine.key_count++;
+  return true;
+}
+
+bool TakeKey(uint16_t* key) {
+  if (g_machine.key_count == 0) return false;
+  *key = g_machine.keys[g_machine.key_first];
+  g_machine.key_first = (g_machine.key_first + 1) % kKeyBufferSize;
+  g_machine.key_count--;
+  return true;
+}
+
+void DiscardKeys() {
+  g_machine.key_first = 0;
+  g_machine.key_count = 0;
+}
+
+void TakePendingEvents() {
+  HostPollInput();
+  if (g_machine.host_end != kHostEndNone) {
+    // A request to end from outside (SIGTERM, SIGHUP) ends the run the way
+    // a signal ends a shell command: 128 plus the signal's number.
+    uint16_t code = g_machine.host_end == kHostEndHangup ? 129 : 143;
+    g_machine.host_end = kHostEndNone;
+    Halt(code);
+  }
+  if (g_machine.stop_pending && g_machine.break_handler != nullptr) {
+    g_machine.stop_pending = false;
+    g_machine.break_handler();
+  }
+}
+
+uint16_t BiosReadKey() {
+  for (;;) {
+    // A STOP pressed while the program waits for a key is taken here, as it
+    // would be at the next console write: nothing else would take it.
+    TakePendingEvents();
+    uint16_t key;
+    if (TakeKey(&key)) return key;
+    HostWaitForInput();
+  }
+}

@@ -1,0 +1,83 @@
+#include "platform/memory/memory_host.h"
+
+#include <stdio.h>
+
+#include "platform/display.h"
+#include "platform/dos.h"
+#include "platform/host.h"
+#include "platform/machine.h"
+#include "platform/memory/memory_disk.h"
+#include "platform/termination.h"
+
+MemoryHost g_memory_host;
+
+void ResetMemoryPlatform() {
+  ResetMachine();
+  ResetDos();
+  ResetTermination();
+  ResetMemoryDisk();
+  g_memory_host = MemoryHost{};
+}
+
+void HostPollInput() {
+  std::string& events = g_memory_host.pending_input_events;
+  if (events.empty()) return;
+  char event = events[0];
+  events.erase(0, 1);
+  if (event == 'S') {
+    PushKey(kKeyStop, 0x03);
+    g_machine.stop_pending = true;
+  } else if (event == 'T') {
+    g_machine.host_end = kHostEndTerminate;
+  } else if (event == 'H') {
+    g_machine.host_end = kHostEndHangup;
+  }
+}
+
+void HostWaitForInput() {
+  if (g_memory_host.pending_input_events.empty()) throw KeysExhausted{};
+}
+
+void HostWriteStandardOutput(const void* bytes, size_t size) {
+  g_memory_host.standard_output.append(static_cast<const char*>(bytes), size);
+}
+
+void HostExitProcess(uint16_t code) { throw ProcessExit{code}; }
+
+void HostFail(const char* message) {
+  g_memory_host.standard_error += message;
+  g_memory_host.standard_error += "\n";
+  Halt(1);
+}
+
+namespace {
+int g_stream_row, g_stream_column;
+}
+
+void DisplayStart(int row, int column) {
+  g_memory_host.display_started = true;
+  g_stream_row = row;
+  g_stream_column = column;
+}
+
+void DisplayWritten(int row, int column, const uint8_t* bytes, size_t size,
+                    bool double_byte) {
+  std::string text(reinterpret_cast<const char*>(bytes), size);
+  if (g_termination.ending) g_memory_host.kept_output += text;
+  if (g_memory_host.screen_mode) return;
+  if (row != g_stream_row || column != g_stream_column) {
+    g_memory_host.screen_mode = true;
+    return;
+  }
+  g_memory_host.line_output += text;
+  g_stream_row = WorkByte(kWorkCursorRow);
+  g_stream_column = WorkByte(kWorkCursorColumn);
+}
+
+void DisplayCleared() { g_memory_host.screen_mode = true; }
+
+void DisplayRefresh() {}
+
+void DisplayMarkEnding() {}
+
+void DisplayStop() { g_memory_host.display_stopped = true; }

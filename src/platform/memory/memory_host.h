@@ -1,0 +1,46 @@
+// The in-memory host the unit tests run Velmora on: the process's standard
+// output is a string, ending the process throws, the display only counts.
+#ifndef VELMORA_PLATFORM_MEMORY_MEMORY_HOST_H_
+#define VELMORA_PLATFORM_MEMORY_MEMORY_HOST_H_
+
+#include <stdint.h>
+
+#include <string>
+
+// Thrown where the real host would end the process.
+struct ProcessExit {
+  uint16_t code;
+};
+
+// Thrown when the program waits for a key and the test has none left.
+struct KeysExhausted {};
+
+struct MemoryHost {
+  std::string standard_output;
+  std::string standard_error;
+  bool display_started;
+  bool display_stopped;
+  bool screen_mode;        // the display left line mode
+  std::string line_output; // what line mode streamed, as written
+  std::string kept_output; // what was written after the run began to end
+  // Each HostPollInput hands over the next of these, one per call.
+  std::string pending_input_events;  // 'S' STOP, 'T' terminate, 'H' hangup
+};
+
+extern MemoryHost g_memory_host;
+
+// Resets the machine, DOS, the termination state, the disk and the host.
+void ResetMemoryPlatform();
+
+// Runs `body` as a whole process would run and returns its exit code.
+template <typename Body>
+uint16_t RunAsProcess(Body body) {
+  try {
+    body();
+  } catch (const ProcessExit& exit) {
+    return exit.code;
+  }
+  return 0xFFFF;  // the body returned without ending the process
+}
+
+#endif  // VELMORA_PLATFORM_MEMORY_MEMORY_HOST_H_

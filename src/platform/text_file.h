@@ -1,0 +1,49 @@
+// The run-time library's text files over the DOS handle calls: buffered,
+// line oriented, and failing the way the language runtime does. A failure
+// is recorded in the I/O result (termination.h) and every later operation on
+// any file does nothing until the caller has checked it.
+#ifndef VELMORA_PLATFORM_TEXT_FILE_H_
+#define VELMORA_PLATFORM_TEXT_FILE_H_
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "platform/short_string.h"
+
+constexpr int kTextBufferSize = 32 * 1024;
+constexpr uint8_t kEndOfFileByte = 0x1A;
+
+struct TextFile {
+  ShortString<79> path;
+  uint16_t handle;
+  bool open;
+  bool writing;
+  bool at_physical_end;  // reading: the last DOS read returned nothing
+  uint16_t position;     // next byte of the buffer to read, or bytes to write
+  uint16_t filled;       // reading: bytes in the buffer
+  uint8_t buffer[kTextBufferSize];
+};
+
+// Binds a file record to a DOS path (Assign).
+void TextAssign(TextFile& file, const ShortString<79>& path);
+
+// Opens for reading with read access only (Reset).
+void TextReset(TextFile& file);
+// Creates or cuts to length 0, for writing (Rewrite).
+void TextRewrite(TextFile& file);
+
+// True at the physical end and at a 1Ah byte; nothing is consumed. A file
+// that cannot be read reports its failure and answers true.
+bool TextEof(TextFile& file);
+
+// Reads up to the next CR or 1Ah, at most 255 bytes, then skips the rest of
+// the line through its CR and one LF directly after it; a 1Ah stays.
+void TextReadLine(TextFile& file, ShortString<255>& line);
+
+void TextWrite(TextFile& file, const void* bytes, size_t size);
+void TextWriteLineEnd(TextFile& file);  // CR LF
+
+// Writes out what is buffered and closes the handle.
+void TextClose(TextFile& file);
+
+#endif  // VELMORA_PLATFORM_TEXT_FILE_H_
