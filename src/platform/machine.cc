@@ -45,6 +45,9 @@ void DiscardKeys() {
 }
 
 void TakePendingEvents() {
+  // Once the run is ending, nothing from outside can end it a second time:
+  // the message line and the report still go out.
+  if (g_termination.ending) return;
   HostPollInput();
   if (g_machine.host_end != kHostEndNone) {
     // A request to end from outside (SIGTERM, SIGHUP) ends the run the way

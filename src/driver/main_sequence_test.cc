@@ -1,0 +1,220 @@
+#include "driver/main_sequence.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "errors/termination_handler.h"
+#include "menu/menu_store.h"
+#include "platform/dos.h"
+#include "platform/machine.h"
+#include "platform/memory/memory_disk.h"
+#include "platform/memory/memory_host.h"
+#include "platform/termination.h"
+#include "screen/console.h"
+
+namespace {
+
+constexpr char kBanner[] =
+    "\"Velmora\" Version 1.00a Copyright (C) 2026 the Velmora developers\r\n";
+constexpr char kHeader[] = "@echo off\r\nvelmora %1\r\nshift\r\n";
+constexpr char kBatch[] = "C:\\BIN\\vlm.bat";
+constexpr uint8_t kDown = 0x3D, kReturn = 0x1C, kEsc = 0x00;
+
+class MainSequenceTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Boot(""); }
+  void Boot(const std::string& tail) {
+    ResetMemoryPlatform();
+    const char* environment[] = {"PATH=C:\\BIN"};
+    SetDosEnvironment(environment, 1, "C:\\BIN\\VELMORA.EXE");
+    SetDosCommandTail(tail.data(), tail.size());
+    AddMemoryDirectory("C:\\BIN");
+    SetMenuHeading(nullptr, 0);
+  }
+  uint16_t Run() { return RunAsProcess([] { RunMainSequence(); }); }
+  std::string TextMemory() {
+    return std::string(reinterpret_cast<const char*>(g_machine.text_memory), kTextMemorySize);
+  }
+};
+
+TEST_F(MainSequenceTest, NoArgumentWritesTheBannerOnceAndTheBootstrapFile) {
+  for (const char* tail : {"", " \t  ", "\t"}) {
+    Boot(tail);
+    EXPECT_EQ(Run(), 0) << "tail '" << tail << "'";
+    EXPECT_EQ(g_memory_host.line_output, kBanner);
+    EXPECT_FALSE(g_memory_host.screen_mode);
+    EXPECT_EQ(MemoryFileBytes(kBatch), kHeader);
+    EXPECT_EQ(g_memory_host.standard_output, "");
+    // The cursor is back in column 1 of the row below the banner.
+    EXPECT_EQ(WorkByte(kWorkCursorRow), 1);
+    EXPECT_EQ(WorkByte(kWorkCursorColumn), 0);
+  }
+}
+
+TEST_F(MainSequenceTest, APickWritesItsLinesAndLeavesTheScreenAsItWas) {
+  Boot(" MAIN.MNU report.txt");
+  PutMemoryFile("MAIN.MNU", "#Main\r\n*e Editor\r\nedit %1\r\n*g Games\r\ngame\r\nscore\r\n");
+  std::string before = TextMemory();
+  PushKey(kDown, 0);
+  PushKey(kReturn, 0x0D);
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(MemoryFileBytes(kBatch), std::string(kHeader) + "game\r\nscore\r\n");
+  EXPECT_EQ(TextMemory().substr(0, 0x3FE1), before.substr(0, 0x3FE1));
+  EXPECT_EQ(g_memory_host.line_output, "");  // no banner
+  EXPECT_EQ(WorkByte(kWorkCursorRow), 0);
+  EXPECT_EQ(WorkByte(kWorkCursorColumn), 0);
+}
+
+TEST_F(MainSequenceTest, EscapeWritesTheHeaderOnly) {
+  Boot("MAIN.MNU");
+  PutMemoryFile("MAIN.MNU", "*e Editor\r\nedit\r\n");
+  PutMemoryFile(kBatch, "old old old old old old old old old old old\r\n");
+  PushKey(kEsc, 0x1B);
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(MemoryFileBytes(kBatch), kHeader);
+}
+
+TEST_F(MainSequenceTest, MissingMenuFileShowsItsMessageAndRunsNothingOld) {
+  Boot("NONE.MNU");
+  PutMemoryFile(kBatch, std::string(kHeader) + "format c:\r\n");
+  EXPECT_EQ(Run(), 2);
+  // "ファイルが見つかりません" and a line end, where the cursor was.
+  EXPECT_EQ(g_memory_host.line_output,
+            "\x83t\x83@\x83" "C\x83\x8B\x82\xAA\x8C\xA9\x82\xC2\x82\xA9\x82\xE8\x82\xDC\x82\xB9\x82\xF1\r\n");
+  EXPECT_EQ(g_memory_host.standard_output.substr(0, 17), "Runtime error 002");
+  EXPECT_EQ(MemoryFileBytes(kBatch), kHeader);
+  EXPECT_FALSE(g_memory_host.screen_mode);
+}
+
+TEST_F(MainSequenceTest, ReportHasItsShape) {
+  Boot("NONE.MNU");
+  EXPECT_EQ(Run(), 2);
+  const std::string& report = g_memory_host.standard_output;
+  ASSERT_EQ(report.size(), 33u) << report;
+  EXPECT_EQ(report.substr(0, 18), "Runtime error 002 ");
+  EXPECT_EQ(report.substr(18, 3), "at ");
+  for (int i : {21, 22, 23, 24, 26, 27, 28, 29}) {
+    EXPECT_TRUE(isdigit(report[i]) || (report[i] >= 'A' && report[i] <= 'F')) << report;
+  }
+  EXPECT_EQ(report[25], ':');
+  EXPECT_EQ(report.substr(30), ".\r\n");
+}
+
+TEST_F(MainSequenceTest, HeapExhaustedEndsWithHeapOverflow) {
+  // Room for the screen buffer and the root record, not for a menu.
+  Boot("MAIN.MNU");
+  PutMemoryFile("MAIN.MNU", "*a one\r\n*b two\r\n");
+  g_dos.heap_size = 0x3FE1 + sizeof(void*) * 2 + 8100;
+  EXPECT_EQ(Run(), 203);
+  EXPECT_NE(g_memory_host.line_output.find(
+                "\x83q\x81[\x83v\x82\xAA\x83I\x81[\x83o\x81[\x83t\x83\x8D\x81[\x82\xB5\x82\xDC\x82\xB5\x82\xBD"),
+            std::string::npos);
+  EXPECT_EQ(g_memory_host.standard_output.substr(0, 17), "Runtime error 203");
+  EXPECT_EQ(MemoryFileBytes(kBatch), kHeader);
+}
+
+TEST_F(MainSequenceTest, HeapTooSmallForTheScreenBufferStillRunsNothingOld) {
+  Boot("MAIN.MNU");
+  PutMemoryFile(kBatch, std::string(kHeader) + "del *.*\r\n");
+  g_dos.heap_size = 100;
+  EXPECT_EQ(Run(), 203);
+  EXPECT_EQ(MemoryFileBytes(kBatch), kHeader);
+}
+
+TEST_F(MainSequenceTest, BreakWritesCaretCAndNoMessage) {
+  Boot("");
+  g_memory_host.pending_input_events = "S";
+  EXPECT_EQ(Run(), 255);
+  EXPECT_EQ(g_memory_host.line_output, "^C\r\n");
+  EXPECT_EQ(g_memory_host.standard_output, "");
+}
+
+TEST_F(MainSequenceTest, BreakAtTheBoxRunsNothing) {
+  Boot("MAIN.MNU");
+  PutMemoryFile("MAIN.MNU", "*e Editor\r\nedit\r\n");
+  PutMemoryFile(kBatch, std::string(kHeader) + "old\r\n");
+  g_memory_host.pending_input_events = std::string(40, '-') + "S";
+  EXPECT_EQ(Run(), 255);
+  EXPECT_EQ(MemoryFileBytes(kBatch), kHeader);
+  EXPECT_EQ(g_memory_host.standard_output, "");
+}
+
+TEST_F(MainSequenceTest, TerminateAndHangupEndTheRunWithoutAMessage) {
+  struct Case { char event; uint16_t code; };
+  for (Case c : {Case{'T', 143}, Case{'H', 129}}) {
+    Boot("MAIN.MNU");
+    PutMemoryFile("MAIN.MNU", "*e Editor\r\nedit\r\n");
+    g_memory_host.pending_input_events = std::string(40, '-') + c.event;
+    EXPECT_EQ(Run(), c.code);
+    EXPECT_EQ(MemoryFileBytes(kBatch), kHeader);
+    EXPECT_EQ(g_memory_host.standard_output, "");
+    EXPECT_TRUE(g_memory_host.display_stopped);
+  }
+}
+
+TEST_F(MainSequenceTest, WriteFailureAfterTheBoxLeavesTheMessageInTheBox) {
+  Boot("MAIN.MNU");
+  PutMemoryFile("MAIN.MNU", "*e Editor\r\nedit one\r\nedit two\r\n");
+  // The header-only file fits; the picked lines do not.
+  FailMemoryWrite(kBatch, 40, 101);
+  PushKey(kReturn, 0x0D);
+  EXPECT_EQ(Run(), 101);
+  EXPECT_EQ(g_memory_host.kept_output, "Disk write error.\r\n");
+  EXPECT_EQ(MemoryFileBytes(kBatch), kHeader);
+  EXPECT_TRUE(g_memory_host.screen_mode);
+}
+
+// The termination sequence on its own, for codes the program never makes.
+TEST(Termination, MessageLineByCode) {
+  struct Case { uint16_t code; const char* line; };
+  const Case cases[] = {
+      {0, "\r\n"}, {1, "\r\n"}, {32, "\r\n"}, {101, "Disk write error.\r\n"},
+      {100, "DIsk read error.\r\n"},
+  };
+  for (const Case& c : cases) {
+    ResetMemoryPlatform();
+    uint16_t code = RunAsProcess([&] {
+      ConsoleInit();
+      InstallTerminationHandler();
+      RunError(c.code);
+    });
+    EXPECT_EQ(code, c.code);
+    EXPECT_EQ(g_memory_host.line_output, c.line) << c.code;
+    char digits[8];
+    snprintf(digits, sizeof digits, "%03u", c.code);
+    EXPECT_EQ(g_memory_host.standard_output.substr(0, 17), std::string("Runtime error ") + digits);
+  }
+}
+
+TEST(Termination, NormalEndWritesNothingWhateverTheCode) {
+  ResetMemoryPlatform();
+  uint16_t code = RunAsProcess([] {
+    ConsoleInit();
+    InstallTerminationHandler();
+    Halt(7);
+  });
+  EXPECT_EQ(code, 7);
+  EXPECT_EQ(g_memory_host.line_output, "");
+  EXPECT_EQ(g_memory_host.standard_output, "");
+}
+
+TEST(Termination, HandlersRunOnceEachInChainOrder) {
+  ResetMemoryPlatform();
+  static std::string order;
+  static ExitHandler saved;
+  order.clear();
+  uint16_t code = RunAsProcess([] {
+    g_exit_handler = [] { order += "first;"; };
+    saved = g_exit_handler;
+    g_exit_handler = [] {
+      order += "second;";
+      g_exit_handler = saved;
+    };
+    Halt(0);
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(order, "second;first;");
+}
+
+}  // namespace

@@ -1,0 +1,41 @@
+// How a character is kept in a cell of PC-9801 text memory. A single-byte
+// character's word holds its code in the low byte. A double-byte character
+// takes two cells (one for the half-width range 8540h-869Eh); each holds the
+// JIS code with the first JIS byte minus 20h in the low byte and the second
+// in the high byte, and the right-hand cell has bit 7 of the low byte set.
+#ifndef VELMORA_SCREEN_TEXT_CELL_H_
+#define VELMORA_SCREEN_TEXT_CELL_H_
+
+#include <stdint.h>
+
+// The console's lead bytes: 81h-9Fh and E0h-FCh.
+inline bool IsSjisLeadByte(uint8_t b) {
+  return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
+
+// Shift-JIS 8540h-869Eh: NEC's half-width characters, one cell each.
+inline bool IsOneCellSjis(uint8_t lead, uint8_t trail) {
+  uint16_t code = static_cast<uint16_t>(lead << 8 | trail);
+  return code >= 0x8540 && code <= 0x869E;
+}
+
+// Any lead byte and any second byte give some JIS pair; second bytes outside
+// 40h-FCh give pairs that show as no character.
+void SjisToJis(uint8_t lead, uint8_t trail, uint8_t* j1, uint8_t* j2);
+void JisToSjis(uint8_t j1, uint8_t j2, uint8_t* lead, uint8_t* trail);
+
+uint16_t DoubleByteCellWord(uint8_t j1, uint8_t j2, bool right_half);
+
+enum CellKind : uint8_t { kCellSingle, kCellDoubleLeft, kCellDoubleRight };
+
+struct CellCharacter {
+  CellKind kind;
+  uint8_t code;    // single: the character code
+  uint8_t j1, j2;  // double: the JIS code
+};
+
+// Reads a character word back. A word with a non-zero high byte is a
+// double-byte half.
+CellCharacter DecodeCellWord(uint16_t word);
+
+#endif  // VELMORA_SCREEN_TEXT_CELL_H_

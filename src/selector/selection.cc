@@ -1,0 +1,139 @@
+#include "selector/selection.h"
+
+#include "driver/screen_size.h"
+#include "platform/dos.h"
+#include "platform/machine.h"
+#include "screen/console.h"
+#include "selector/key_table.h"
+#include "selector/menu_box.h"
+#include "selector/text_style.h"
+
+namespace {
+
+// The state of the running SelectMenu, which DrawMenuItem and MoveHighlight
+// work on.
+struct Selection {
+  MenuRecord** menus;  // 1 to count; entry 0 unused
+  uint16_t count;
+  uint16_t current;
+  uint16_t previous;
+  MenuBoxLayout box;
+  uint16_t first_shown;  // the menu on the first item row
+};
+
+Selection g_selection;
+
+uint16_t LastShown() {
+  return static_cast<uint16_t>(g_selection.first_shown + g_selection.box.shown - 1);
+}
+
+// A clipped box scrolls its item rows so that menu i is on one of them.
+// Lines are padded to the row there, since other titles take their rows.
+bool ScrollTo(uint16_t i) {
+  if (i < g_selection.first_shown) {
+    g_selection.first_shown = i;
+    return true;
+  }
+  if (i > LastShown()) {
+    g_selection.first_shown = static_cast<uint16_t>(i - g_selection.box.shown + 1);
+    return true;
+  }
+  return false;
+}
+
+void DrawShownItems() {
+  for (uint16_t i = g_selection.first_shown; i <= LastShown(); i++) DrawMenuItem(i);
+}
+
+uint8_t Translate(uint8_t key_code) {
+  uint8_t c = KeyTable.entries[key_code];
+  if (c >= 'a' && c <= 'z') c = static_cast<uint8_t>(c - 'a' + 'A');
+  return c;
+}
+
+MenuRecord* MatchKeyLetter(uint8_t c) {
+  MenuRecord* match = nullptr;
+  for (uint16_t i = 1; i <= g_selection.count; i++) {
+    if (g_selection.menus[i]->key_letter == c) match = g_selection.menus[i];
+  }
+  return match;
+}
+
+void EnterMenus(MenuRecord* root) {
+  uint16_t n = 0;
+  for (MenuRecord* m = root->link; m != nullptr; m = m->link) n++;
+  g_selection.menus =
+      static_cast<MenuRecord**>(ReserveMemory(sizeof(MenuRecord*) * (n + 1u)));
+  n = 0;
+  for (MenuRecord* m = root->link; m != nullptr; m = m->link) g_selection.menus[++n] = m;
+  g_selection.count = n;
+}
+
+}  // namespace
+
+uint8_t ReadKeyCode() { return static_cast<uint8_t>(BiosReadKey() >> 8); }
+
+void DrawMenuItem(uint16_t i) {
+  const MenuRecord* menu = g_selection.menus[i];
+  const MenuBoxLayout& box = g_selection.box;
+  ConsoleMoveCursor(1, static_cast<uint8_t>(i - g_selection.first_shown + 1));
+  ShortString<255> line;
+  AppendShort(line, " ");
+  AppendShort(line, &menu->key_letter, 1);
+  AppendShort(line, " ");
+  uint16_t shown = menu->title.length;
+  if (box.clipped) shown = ShownLength(menu->title.bytes, menu->title.length, box.longest);
+  AppendShort(line, menu->title.bytes, shown);
+  if (box.clipped) {
+    while (line.length < box.longest + 3) AppendShort(line, " ");
+  }
+  ConsoleWrite(line);
+}
+
+void MoveHighlight(uint16_t i) {
+  SetTextStyle(kStyleItem);
+  if (ScrollTo(i)) {
+    DrawShownItems();
+  } else {
+    DrawMenuItem(g_selection.previous);
+  }
+  SetTextStyle(kStyleHighlight);
+  DrawMenuItem(i);
+}
+
+MenuRecord* SelectMenu(MenuRecord* root) {
+  DrawMenuBox(root);
+  g_selection = Selection{};
+  g_selection.box = MeasureMenuBox(root, g_screen_columns, g_screen_rows);
+  EnterMenus(root);
+  g_selection.first_shown = 1;
+  SetTextStyle(kStyleItem);
+  if (g_selection.count > 0) DrawShownItems();
+
+  g_selection.current = 1;
+  g_selection.previous = 1;
+  MenuRecord* result = nullptr;
+  if (g_selection.count > 0) MoveHighlight(1);
+
+  for (;;) {
+    uint8_t c = Translate(ReadKeyCode());
+    if (c == kKeyUp) {
+      if (g_selection.current > 1) {
+        g_selection.previous = g_selection.current--;
+        MoveHighlight(g_selection.current);
+      }
+    } else if (c == kKeyDown) {
+      if (g_selection.current < g_selection.count) {
+        g_selection.previous = g_selection.current++;
+        MoveHighlight(g_selection.current);
+      }
+    } else if (c == kKeyReturn || c == kKeySpace) {
+      if (g_selection.count > 0) return g_selection.menus[g_selection.current];
+    } else if (c == kKeyEscape) {
+      return result;
+    } else {
+      result = MatchKeyLetter(c);
+      if (result != nullptr) return result;
+    }
+  }
+}

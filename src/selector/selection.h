@@ -1,0 +1,22 @@
+// The interactive pick: the box, one line per menu, a highlight moved with
+// the cursor keys, a menu chosen with RETURN, SPACE or its key letter.
+#ifndef VELMORA_SELECTOR_SELECTION_H_
+#define VELMORA_SELECTOR_SELECTION_H_
+
+#include <stdint.h>
+
+#include "menu/menu_store.h"
+
+// The chosen menu, or nullptr when ESC was pressed.
+MenuRecord* SelectMenu(MenuRecord* root);
+
+// The key code of the next keystroke, from the keyboard BIOS; keys typed
+// earlier are read in turn.
+uint8_t ReadKeyCode();
+
+// The line of menu i (from 1), in the current style.
+void DrawMenuItem(uint16_t i);
+// Line `previous` plain, then line i highlighted.
+void MoveHighlight(uint16_t i);
+
+#endif  // VELMORA_SELECTOR_SELECTION_H_

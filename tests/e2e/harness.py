@@ -1,0 +1,168 @@
+"""Drives the real programs in a real terminal: tmux with send-keys and
+capture-pane. Every test reads what the terminal shows, nothing else."""
+
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+import unittest
+import uuid
+
+BIN = os.environ.get("VELMORA_BIN", os.path.join(os.path.dirname(__file__), "..", "..", "build", "bin"))
+SOURCE = os.environ.get("VELMORA_SOURCE", os.path.join(os.path.dirname(__file__), "..", ".."))
+HEADER = b"@echo off\r\nvelmora %1\r\nshift\r\n"
+
+
+def sjis(text):
+    return text.encode("cp932")
+
+
+class Terminal:
+    """One tmux server with one window of the given size, running a plain
+    shell in `cwd` with `env` added to a small clean environment."""
+
+    def __init__(self, cwd, width=80, height=25, env=None):
+        self.socket = "velmora-e2e-" + uuid.uuid4().hex[:12]
+        self.cwd = cwd
+        base = {
+            "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+            "HOME": cwd,
+            "LANG": "C.UTF-8",
+            "TERM": "xterm-256color",
+            "PS1": "$ ",
+        }
+        base.update(env or {})
+        self.env = base
+        args = ["new-session", "-d", "-x", str(width), "-y", str(height), "-c", cwd]
+        for key, value in base.items():
+            args += ["-e", "%s=%s" % (key, value)]
+        args += ["env", "-i"] + ["%s=%s" % kv for kv in base.items()] + [
+            "bash", "--norc", "--noprofile"]
+        self.tmux(*args)
+        self.tmux("set-option", "-g", "status", "off")
+        self.wait_for(lambda screen: "$" in screen, what="the prompt")
+
+    def tmux(self, *args, check=True):
+        return subprocess.run(["tmux", "-u", "-L", self.socket] + list(args),
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                              check=check, text=True)
+
+    def close(self):
+        self.tmux("kill-server", check=False)
+
+    def type(self, text, enter=False):
+        if text:
+            self.tmux("send-keys", "-l", "--", text)
+        if enter:
+            self.tmux("send-keys", "Enter")
+
+    def keys(self, *names):
+        self.tmux("send-keys", *names)
+
+    def run(self, command):
+        self.type(command, enter=True)
+
+    def screen(self, attributes=False):
+        args = ["capture-pane", "-p"]
+        if attributes:
+            args.append("-e")
+        return self.tmux(*args).stdout
+
+    def lines(self):
+        return self.screen().split("\n")
+
+    def cursor(self):
+        out = self.tmux("display-message", "-p", "#{cursor_x},#{cursor_y}").stdout.strip()
+        x, y = out.split(",")
+        return int(x), int(y)
+
+    def alternate_screen(self):
+        out = self.tmux("display-message", "-p", "#{alternate_on}").stdout.strip()
+        return out == "1"
+
+    def pane_dead_or_idle(self):
+        out = self.tmux("display-message", "-p", "#{pane_current_command}").stdout.strip()
+        return out
+
+    def child_of_shell(self, name):
+        """The pid of the shell's child process of that name, or ''."""
+        shell = self.tmux("display-message", "-p", "#{pane_pid}").stdout.strip()
+        out = subprocess.run(["pgrep", "-P", shell, "-x", name],
+                             stdout=subprocess.PIPE, text=True).stdout.split()
+        return out[-1] if out else ""
+
+    def wait_for(self, predicate, timeout=10.0, what="the screen"):
+        deadline = time.time() + timeout
+        screen = ""
+        while time.time() < deadline:
+            screen = self.screen()
+            if predicate(screen):
+                return screen
+            time.sleep(0.05)
+        raise AssertionError("timed out waiting for %s; the screen shows:\n%s" % (what, screen))
+
+    def wait_for_text(self, text, timeout=10.0):
+        return self.wait_for(lambda s: text in s, timeout, repr(text))
+
+    def wait_idle(self, timeout=10.0):
+        """Waits until the shell is back at its prompt (nothing running)."""
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            if self.pane_dead_or_idle() == "bash" and not self.alternate_screen():
+                time.sleep(0.1)
+                return
+            time.sleep(0.05)
+        raise AssertionError("still running:\n" + self.screen())
+
+    def last_status(self):
+        marker = uuid.uuid4().hex[:8]
+        self.run("echo status-%s=$?" % marker)
+        screen = self.wait_for_text("status-%s=" % marker)
+        for line in screen.split("\n"):
+            if line.startswith("status-%s=" % marker):
+                return int(line.split("=")[1])
+        raise AssertionError(screen)
+
+
+class TerminalTest(unittest.TestCase):
+    """A temporary directory with its own copy of the programs (vlm.bat is
+    written beside velmora) and a terminal in it."""
+
+    width = 80
+    height = 25
+
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="vlm-")
+        self.bin = os.path.join(self.dir, "bin")
+        os.mkdir(self.bin)
+        for name in ("velmora", "vlm"):
+            source = os.path.join(BIN, name)
+            if os.path.exists(source):
+                shutil.copy2(source, os.path.join(self.bin, name))
+        self.work = os.path.join(self.dir, "work")
+        os.mkdir(self.work)
+        self.term = Terminal(self.work, self.width, self.height, self.environment())
+
+    def environment(self):
+        return {"PATH": self.bin + ":" + os.environ.get("PATH", "/usr/bin:/bin")}
+
+    def tearDown(self):
+        self.term.close()
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+    def write(self, name, data):
+        path = os.path.join(self.work, name)
+        with open(path, "wb") as f:
+            f.write(data)
+        return path
+
+    def batch(self):
+        path = os.path.join(self.bin, "vlm.bat")
+        if not os.path.exists(path):
+            return None
+        with open(path, "rb") as f:
+            return f.read()
+
+    def menu(self, lines):
+        return b"".join(line + b"\r\n" for line in lines)
