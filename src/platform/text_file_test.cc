@@ -1,0 +1,261 @@
+#include "platform/text_file.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/dos.h"
+#include "platform/memory/memory_disk.h"
+#include "platform/memory/memory_host.h"
+#include "platform/termination.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+class TextFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetMemoryPlatform();
+    file_ = std::make_unique<TextFile>();
+  }
+
+  void Bind(const std::string& path) {
+    TextAssign(*file_, MakeShort<79>(path));
+  }
+
+  // Every line up to the end test, as the menu reader takes them.
+  Lines ReadAll(const std::string& bytes) {
+    PutMemoryFile("T.TXT", bytes);
+    Bind("T.TXT");
+    TextReset(*file_);
+    Lines lines;
+    ShortString<255> line;
+    while (!TextEof(*file_)) {
+      TextReadLine(*file_, line);
+      lines.push_back(ShortText(line));
+    }
+    TextClose(*file_);
+    EXPECT_EQ(g_io_result, 0);
+    return lines;
+  }
+
+  std::unique_ptr<TextFile> file_;
+};
+
+struct LineCase {
+  const char* name;
+  std::string bytes;
+  Lines lines;
+};
+
+TEST_F(TextFileTest, LineEndsAndEndOfFile) {
+  const LineCase cases[] = {
+      {"empty file", "", {}},
+      {"cr lf", "ab\r\ncd\r\n", {"ab", "cd"}},
+      {"lone cr", "ab\rcd\r", {"ab", "cd"}},
+      {"no end on last line", "ab\r\ncd", {"ab", "cd"}},
+      {"lf alone is a byte", "ab\ncd\n", {"ab\ncd\n"}},
+      {"cr cr lf gives an empty line", "ab\r\r\ncd", {"ab", "", "cd"}},
+      {"only one lf belongs to the cr", "ab\r\n\ncd", {"ab", "\ncd"}},
+      {"empty lines", "\r\n\r\n", {"", ""}},
+      {"1Ah mid-line ends the file", std::string("ab\x1A" "cd\r\nef"), {"ab"}},
+      {"1Ah first", std::string("\x1A" "ab\r\n"), {}},
+      {"1Ah after the cr", std::string("ab\r\x1A\n"), {"ab"}},
+      {"1Ah after the line end", std::string("ab\r\n\x1A" "cd"), {"ab"}},
+      {"nul and tab are bytes", std::string("a\0\tb\r", 5), {std::string("a\0\tb", 4)}},
+  };
+  for (const LineCase& c : cases) {
+    SetUp();
+    EXPECT_EQ(ReadAll(c.bytes), c.lines) << c.name;
+  }
+}
+
+TEST_F(TextFileTest, LongLineKeepsItsFirst255BytesAndSkipsTheRest) {
+  std::string first(255, 'a');
+  Lines lines = ReadAll(first + std::string(45, 'b') + "\r\nnext\r\n");
+  EXPECT_EQ(lines, (Lines{first, "next"}));
+}
+
+TEST_F(TextFileTest, LinesCrossTheBufferBoundary) {
+  // A line far longer than the buffer, a CR LF split by the block boundary,
+  // and a 1Ah at the very start of a block.
+  std::string huge(100000, 'x');
+  std::string pad(kTextBufferSize * 4 - huge.size() - 2 - 1, 'p');
+  std::string bytes = huge + "\r\n" + pad + "\r\n" + "last";
+  ASSERT_EQ(bytes.find("\r\nlast"), static_cast<size_t>(kTextBufferSize * 4 - 1));
+  Lines lines = ReadAll(bytes);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0], std::string(255, 'x'));
+  EXPECT_EQ(lines[1], pad.substr(0, 255));
+  EXPECT_EQ(lines[2], "last");
+
+  SetUp();
+  std::string marker = std::string(kTextBufferSize, 'm') + "\x1A" + "after";
+  EXPECT_EQ(ReadAll(marker), (Lines{std::string(255, 'm')}));
+}
+
+TEST_F(TextFileTest, ReadsInWholeBlocks) {
+  // The file streams through the buffer: one DOS read per block, not per
+  // line and not the whole file at once.
+  std::string bytes;
+  while (bytes.size() < 5u * kTextBufferSize) bytes += "a line\r\n";
+  Lines lines = ReadAll(bytes);
+  EXPECT_EQ(lines.size(), bytes.size() / 8);
+  EXPECT_LE(MemoryReadCalls(), 7);
+}
+
+TEST_F(TextFileTest, EndTestConsumesNothing) {
+  PutMemoryFile("T.TXT", "one\r\n");
+  Bind("T.TXT");
+  TextReset(*file_);
+  EXPECT_FALSE(TextEof(*file_));
+  EXPECT_FALSE(TextEof(*file_));
+  ShortString<255> line;
+  TextReadLine(*file_, line);
+  EXPECT_EQ(ShortText(line), "one");
+  EXPECT_TRUE(TextEof(*file_));
+  TextReadLine(*file_, line);
+  EXPECT_EQ(line.length, 0);
+  EXPECT_EQ(g_io_result, 0);
+}
+
+TEST_F(TextFileTest, OpenFailuresAreRecorded) {
+  struct Case {
+    const char* path;
+    uint16_t code;
+  } cases[] = {
+      {"MISSING.TXT", kDosFileNotFound},
+      {"C:\\NODIR\\A.TXT", kDosPathNotFound},
+      {"C:\\DIR", kDosAccessDenied},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    AddMemoryDirectory("C:\\DIR");
+    Bind(c.path);
+    TextReset(*file_);
+    EXPECT_EQ(g_io_result, c.code) << c.path;
+    EXPECT_FALSE(file_->open);
+  }
+}
+
+TEST_F(TextFileTest, PendingFailureStopsEveryOperation) {
+  PutMemoryFile("GOOD.TXT", "line\r\n");
+  Bind("MISSING.TXT");
+  TextReset(*file_);
+  ASSERT_EQ(g_io_result, kDosFileNotFound);
+
+  // Another file gets nowhere either until the failure has been checked.
+  auto other = std::make_unique<TextFile>();
+  TextAssign(*other, MakeShort<79>("GOOD.TXT"));
+  TextReset(*other);
+  EXPECT_FALSE(other->open);
+  EXPECT_TRUE(TextEof(*other));
+  TextRewrite(*other);
+  EXPECT_EQ(MemoryFileBytes("GOOD.TXT"), "line\r\n");
+  EXPECT_EQ(MemoryReadCalls(), 0);
+  EXPECT_EQ(OpenMemoryHandles(), 0);
+  EXPECT_EQ(g_io_result, kDosFileNotFound);
+
+  // Checking it ends the run with the code.
+  uint16_t exit = RunAsProcess([] { CheckIoResult(); });
+  EXPECT_EQ(exit, kDosFileNotFound);
+  EXPECT_TRUE(g_termination.error_recorded);
+}
+
+TEST_F(TextFileTest, ReadFailureIsRecordedAndEndTestAnswersTrue) {
+  PutMemoryFile("T.TXT", "first\r\nsecond\r\n");
+  FailMemoryRead("T.TXT", 3, kCriticalGeneralFailure);
+  Bind("T.TXT");
+  TextReset(*file_);
+  ShortString<255> line;
+  EXPECT_FALSE(TextEof(*file_));
+  TextReadLine(*file_, line);  // the read after the first 3 bytes fails
+  EXPECT_EQ(g_io_result, kCriticalGeneralFailure);
+  EXPECT_TRUE(TextEof(*file_));
+}
+
+TEST_F(TextFileTest, WrongDirectionIsRecorded) {
+  PutMemoryFile("T.TXT", "x");
+  Bind("T.TXT");
+  TextReset(*file_);
+  TextWrite(*file_, "y", 1);
+  EXPECT_EQ(g_io_result, 105);
+
+  SetUp();
+  Bind("T.TXT");
+  TextRewrite(*file_);
+  ShortString<255> line;
+  TextReadLine(*file_, line);
+  EXPECT_EQ(g_io_result, 104);
+
+  SetUp();
+  Bind("T.TXT");
+  TextClose(*file_);
+  EXPECT_EQ(g_io_result, 103);
+}
+
+TEST_F(TextFileTest, WriteCutsTheOldFileAndAddsNothing) {
+  PutMemoryFile("OUT.TXT", std::string(1000, 'o'));
+  Bind("OUT.TXT");
+  TextRewrite(*file_);
+  EXPECT_EQ(MemoryFileBytes("OUT.TXT"), "");
+  TextWrite(*file_, "ab", 2);
+  TextWriteLineEnd(*file_);
+  TextWrite(*file_, "", 0);
+  TextWriteLineEnd(*file_);
+  TextClose(*file_);
+  EXPECT_EQ(g_io_result, 0);
+  EXPECT_EQ(MemoryFileBytes("OUT.TXT"), "ab\r\n\r\n");
+  EXPECT_EQ(OpenMemoryHandles(), 0);
+}
+
+TEST_F(TextFileTest, WritesLargerThanTheBufferArriveWhole) {
+  std::string bytes;
+  for (int i = 0; bytes.size() < 3u * kTextBufferSize + 17; i++) {
+    bytes += static_cast<char>('a' + i % 26);
+  }
+  Bind("OUT.TXT");
+  TextRewrite(*file_);
+  TextWrite(*file_, bytes.data(), 1000);
+  TextWrite(*file_, bytes.data() + 1000, bytes.size() - 1000);
+  TextClose(*file_);
+  EXPECT_EQ(g_io_result, 0);
+  EXPECT_EQ(MemoryFileBytes("OUT.TXT"), bytes);
+}
+
+TEST_F(TextFileTest, WriteFailuresAreRecordedAndTheHandleGoesBack) {
+  struct Case {
+    const char* name;
+    uint16_t fault;
+    uint16_t code;
+  } cases[] = {
+      {"disk full: a short write", kDiskWriteError, kDiskWriteError},
+      {"critical error", 160, 160},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    Bind("OUT.TXT");
+    TextRewrite(*file_);
+    FailMemoryWrite("OUT.TXT", 4, c.fault);
+    TextWrite(*file_, "abcdefgh", 8);
+    TextClose(*file_);
+    EXPECT_EQ(g_io_result, c.code) << c.name;
+    EXPECT_EQ(MemoryFileBytes("OUT.TXT"), "abcd") << c.name;
+    EXPECT_EQ(OpenMemoryHandles(), 0) << c.name;
+  }
+}
+
+TEST_F(TextFileTest, CloseFailureIsRecordedAfterTheBytesAreOut) {
+  Bind("OUT.TXT");
+  TextRewrite(*file_);
+  FailMemoryClose("OUT.TXT", kCriticalNotReady);
+  TextWrite(*file_, "abc", 3);
+  TextClose(*file_);
+  EXPECT_EQ(g_io_result, kCriticalNotReady);
+  EXPECT_EQ(MemoryFileBytes("OUT.TXT"), "abc");
+}
+
+}  // namespace
