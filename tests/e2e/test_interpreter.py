@@ -4,7 +4,6 @@ velmora that rewrites vlm.bat the way velmora does."""
 import os
 import shutil
 import signal
-import stat
 import subprocess
 import tempfile
 import time
@@ -233,7 +232,7 @@ class ExitStatus(InterpreterTest):
                 result = self.batch(crlf(b"@echo off", line, b"echo next"))
                 self.assertEqual(self.out_lines(result), ["next"])
                 self.assertIn(message, result.stderr)
-                self.assertEqual(result.returncode, 0)  # "echo next" ran after it
+                self.assertEqual(result.returncode, 1)  # our own echo keeps it
                 self.assertFalse(os.path.exists(os.path.join(self.work, "cut.txt")))
 
     def test_a_batch_file_that_goes_away(self):

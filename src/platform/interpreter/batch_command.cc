@@ -1,0 +1,143 @@
+#include "platform/interpreter/batch_command.h"
+
+#include <stddef.h>
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// What ends a command word at a DOS prompt.
+bool IsSeparator(char c) { return IsBlank(c) || c == ',' || c == ';' || c == '='; }
+
+char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool SameWord(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
+  }
+  return true;
+}
+
+bool StartsWithWord(std::string_view line, std::string_view word) {
+  return line.size() >= word.size() && SameWord(line.substr(0, word.size()), word);
+}
+
+std::string_view SkipBlanks(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size() && IsBlank(s[i])) ++i;
+  return s.substr(i);
+}
+
+std::string_view TrimBlanks(std::string_view s) {
+  s = SkipBlanks(s);
+  size_t n = s.size();
+  while (n > 0 && IsBlank(s[n - 1])) --n;
+  return s.substr(0, n);
+}
+
+// A line that redirects, pipes or chains commands needs the shell: the DOS
+// interpreter applied redirection to its own commands too, so "echo x > f"
+// must write the file, and "cd dir && make" is a shell line, not a cd.
+bool NeedsShell(std::string_view s) {
+  return s.find_first_of("|<>&;`") != std::string_view::npos;
+}
+
+BatchCommand Make(BatchCommandKind kind, std::string_view text = {}) {
+  BatchCommand command;
+  command.kind = kind;
+  command.shown = true;
+  command.text = std::string(text);
+  return command;
+}
+
+BatchCommand ParseEcho(std::string_view line, std::string_view rest) {
+  if (TrimBlanks(rest).empty()) return Make(kBatchEchoState);
+  if (NeedsShell(rest)) return Make(kBatchHostCommand, line);
+  std::string_view word = TrimBlanks(rest);
+  if (SameWord(word, "off")) return Make(kBatchEchoOff);
+  if (SameWord(word, "on")) return Make(kBatchEchoOn);
+  return Make(kBatchEchoText, rest.substr(1));  // one separator goes
+}
+
+BatchCommand ParseChangeDirectory(std::string_view line, std::string_view rest) {
+  std::string_view dir = TrimBlanks(rest);
+  if (dir.empty()) return Make(kBatchShowDirectory);
+  if (NeedsShell(dir)) return Make(kBatchHostCommand, line);
+  if (dir.size() >= 2 && dir.front() == '"' && dir.back() == '"') {
+    dir = dir.substr(1, dir.size() - 2);
+  }
+  return Make(kBatchChangeDirectory, dir);
+}
+
+BatchCommand ParseSet(std::string_view rest) {
+  std::string_view assignment = SkipBlanks(rest);
+  if (TrimBlanks(assignment).empty()) return Make(kBatchListVariables);
+  size_t eq = assignment.find('=');
+  if (eq == std::string_view::npos || eq == 0) return Make(kBatchSetSyntaxError);
+  BatchCommand command = Make(kBatchSetVariable);
+  command.name = std::string(assignment.substr(0, eq));
+  command.value = std::string(assignment.substr(eq + 1));
+  return command;
+}
+
+BatchCommand ParseGoto(std::string_view rest) {
+  std::string_view label = SkipBlanks(rest);
+  if (!label.empty() && label.front() == ':') label.remove_prefix(1);
+  size_t end = 0;
+  while (end < label.size() && !IsSeparator(label[end])) ++end;
+  return Make(kBatchGoto, label.substr(0, end));
+}
+
+}  // namespace
+
+BatchCommand ParseBatchLine(std::string_view line) {
+  std::string_view rest = SkipBlanks(line);
+  bool quiet = false;
+  while (!rest.empty() && rest.front() == '@') {
+    quiet = true;
+    rest = SkipBlanks(rest.substr(1));
+  }
+  BatchCommand command;
+  if (rest.empty() || rest.front() == ':') {
+    command = Make(kBatchNothing);
+    command.shown = false;
+    return command;
+  }
+  size_t end = 0;
+  while (end < rest.size() && !IsSeparator(rest[end])) ++end;
+  std::string_view word = rest.substr(0, end);
+  std::string_view after = rest.substr(end);
+  if (StartsWithWord(word, "echo.")) {
+    std::string_view text = rest.substr(5);
+    command = NeedsShell(text) ? Make(kBatchHostCommand, "echo " + std::string(text))
+                               : Make(kBatchEchoText, text);
+  } else if (SameWord(word, "echo")) {
+    command = ParseEcho(rest, after);
+  } else if (SameWord(word, "rem")) {
+    command = Make(kBatchNothing);
+  } else if (SameWord(word, "shift")) {
+    command = Make(kBatchShift);
+  } else if (SameWord(word, "cd") || SameWord(word, "chdir")) {
+    command = ParseChangeDirectory(rest, after);
+  } else if (SameWord(word, "set")) {
+    command = ParseSet(after);
+  } else if (SameWord(word, "goto")) {
+    command = ParseGoto(after);
+  } else {
+    command = Make(kBatchHostCommand, rest);
+  }
+  command.shown = !quiet;
+  return command;
+}
+
+std::string_view LabelOfLine(std::string_view line) {
+  std::string_view rest = SkipBlanks(line);
+  if (rest.empty() || rest.front() != ':') return {};
+  rest = SkipBlanks(rest.substr(1));
+  size_t end = 0;
+  while (end < rest.size() && !IsSeparator(rest[end])) ++end;
+  return rest.substr(0, end);
+}
+
+bool SameLabel(std::string_view a, std::string_view b) { return SameWord(a, b); }

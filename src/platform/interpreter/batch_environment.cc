@@ -1,0 +1,92 @@
+#include "platform/interpreter/batch_environment.h"
+
+#include <stddef.h>
+
+namespace {
+
+char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
+  }
+  return true;
+}
+
+std::string_view NameOf(const std::string& entry) {
+  size_t eq = entry.find('=');
+  return std::string_view(entry).substr(0, eq == std::string::npos ? entry.size() : eq);
+}
+
+}  // namespace
+
+BatchEnvironment EnvironmentFromStrings(char* const* strings) {
+  BatchEnvironment env;
+  for (char* const* s = strings; s != nullptr && *s != nullptr; ++s) {
+    env.entries.emplace_back(*s);
+  }
+  return env;
+}
+
+bool LookupBatchVariable(const BatchEnvironment& env, std::string_view name,
+                         std::string_view* value) {
+  const std::string* found = nullptr;
+  for (const std::string& entry : env.entries) {
+    std::string_view entry_name = NameOf(entry);
+    if (entry_name.size() == entry.size()) continue;  // no "=": not a variable
+    if (entry_name == name) {
+      found = &entry;
+      break;
+    }
+    if (found == nullptr && SameName(entry_name, name)) found = &entry;
+  }
+  if (found == nullptr) return false;
+  *value = std::string_view(*found).substr(NameOf(*found).size() + 1);
+  return true;
+}
+
+void SetBatchVariable(BatchEnvironment* env, std::string_view name,
+                      std::string_view value) {
+  std::vector<std::string>& entries = env->entries;
+  bool replacing = false;
+  size_t place = 0;
+  for (size_t i = 0; i < entries.size();) {
+    if (SameName(NameOf(entries[i]), name)) {
+      if (!replacing) place = i;
+      replacing = true;
+      entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(i));
+    } else {
+      ++i;
+    }
+  }
+  if (value.empty()) return;
+  std::string entry;
+  for (char c : name) entry += UpperAscii(c);
+  entry += '=';
+  entry += value;
+  if (!replacing) place = entries.size();
+  entries.insert(entries.begin() + static_cast<std::ptrdiff_t>(place), entry);
+}
+
+void PrependToPath(BatchEnvironment* env, std::string_view directory) {
+  std::string path(directory);
+  for (std::string& entry : env->entries) {
+    if (NameOf(entry) == "PATH") {
+      std::string old = entry.substr(5);
+      // Once in front is enough, however often vlm is started within vlm.
+      if (old == path || old.compare(0, path.size() + 1, path + ":") == 0) return;
+      if (!old.empty()) path += ":" + old;
+      entry = "PATH=" + path;
+      return;
+    }
+  }
+  env->entries.push_back("PATH=" + path);
+}
+
+std::vector<char*> EnvironmentBlock(BatchEnvironment* env) {
+  std::vector<char*> block;
+  for (std::string& entry : env->entries) block.push_back(&entry[0]);
+  block.push_back(nullptr);
+  return block;
+}

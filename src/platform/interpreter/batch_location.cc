@@ -1,0 +1,71 @@
+#include "platform/interpreter/batch_location.h"
+
+#include <dirent.h>
+#include <errno.h>
+#include <limits.h>
+#include <unistd.h>
+
+namespace {
+
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string DirectoryOfPath(std::string_view path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string_view::npos) return ".";
+  if (slash == 0) return "/";
+  return std::string(path.substr(0, slash));
+}
+
+std::string AbsolutePath(std::string_view path) {
+  if (!path.empty() && path.front() == '/') return std::string(path);
+  std::vector<char> buffer(PATH_MAX);
+  while (getcwd(buffer.data(), buffer.size()) == nullptr) {
+    if (errno != ERANGE) return std::string(path);
+    buffer.resize(buffer.size() * 2);
+  }
+  std::string cwd(buffer.data());
+  if (cwd.empty() || cwd.back() != '/') cwd += '/';
+  return cwd + std::string(path);
+}
+
+std::string PickVlmBatchName(const std::vector<std::string>& names) {
+  std::string best;
+  for (const std::string& name : names) {
+    if (name == kVlmBatchName) return name;
+    if (SameNameIgnoringCase(name, kVlmBatchName) && (best.empty() || name < best)) {
+      best = name;
+    }
+  }
+  return best;
+}
+
+std::string FindVlmBatch(const std::string& dir) {
+  DIR* d = opendir(dir.c_str());
+  if (d == nullptr) return std::string();
+  std::vector<std::string> names;
+  while (struct dirent* entry = readdir(d)) names.emplace_back(entry->d_name);
+  closedir(d);
+  std::string name = PickVlmBatchName(names);
+  if (name.empty()) return name;
+  return dir + "/" + name;
+}
+
+std::string OwnExecutablePath() {
+  std::vector<char> buffer(PATH_MAX);
+  for (;;) {
+    ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size());
+    if (n < 0) return std::string();
+    if (static_cast<size_t>(n) < buffer.size()) return std::string(buffer.data(), static_cast<size_t>(n));
+    buffer.resize(buffer.size() * 2);
+  }
+}

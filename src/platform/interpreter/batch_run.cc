@@ -1,0 +1,235 @@
+#include "platform/interpreter/batch_run.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/interpreter/batch_chain.h"
+#include "platform/interpreter/batch_command.h"
+#include "platform/interpreter/batch_reader.h"
+
+namespace {
+
+ProgramEnd EndOf(int wait_status) {
+  ProgramEnd end;
+  if (WIFSIGNALED(wait_status)) {
+    end.status = 128 + WTERMSIG(wait_status);
+    end.interrupted = WTERMSIG(wait_status) == SIGINT;
+  } else {
+    end.status = WEXITSTATUS(wait_status);
+    // A shell that caught the Ctrl-C itself exits 130 rather than dying.
+    end.interrupted = end.status == 128 + SIGINT;
+  }
+  return end;
+}
+
+void PrintLine(std::string_view text) {
+  fwrite(text.data(), 1, text.size(), stdout);
+  fputc('\n', stdout);
+  fflush(stdout);
+}
+
+void ReportFailure(BatchRun* run, const char* message) {
+  fflush(stdout);
+  fprintf(stderr, "%s\n", message);
+  run->status = 1;
+}
+
+std::string CurrentDirectory() {
+  std::vector<char> buffer(PATH_MAX);
+  while (getcwd(buffer.data(), buffer.size()) == nullptr) {
+    if (errno != ERANGE) return std::string();
+    buffer.resize(buffer.size() * 2);
+  }
+  return std::string(buffer.data());
+}
+
+void ChangeDirectory(BatchRun* run, const std::string& dir) {
+  if (chdir(dir.c_str()) != 0) {
+    ReportFailure(run, "Invalid directory");
+    return;
+  }
+  // The shells we start trust PWD when it names the current directory.
+  std::string cwd = CurrentDirectory();
+  if (!cwd.empty()) SetBatchVariable(&run->env, "PWD", cwd);
+}
+
+// The chain request a command left in the pipe, if any. The pipe is read
+// without waiting: something the command left running may still hold its
+// write end.
+bool TakeChainRequest(int read_fd, std::string* path, BatchArguments* args) {
+  fcntl(read_fd, F_SETFL, fcntl(read_fd, F_GETFL) | O_NONBLOCK);
+  char buffer[PIPE_BUF];
+  ssize_t n;
+  do {
+    n = read(read_fd, buffer, sizeof buffer);
+  } while (n < 0 && errno == EINTR);
+  if (n <= 0) return false;
+  // Only the first request counts: under DOS the first batch named ends
+  // the line.
+  return DecodeChainRequest(std::string_view(buffer, static_cast<size_t>(n)), path, args);
+}
+
+void RunHostLine(BatchRun* run, const std::string& line, bool* interrupted) {
+  int pipe_fds[2] = {-1, -1};
+  bool chaining = pipe2(pipe_fds, O_CLOEXEC) == 0;
+  int chain_fd = -1;
+  if (chaining) chain_fd = pipe_fds[1];
+  const char* argv[] = {"sh", "-c", line.c_str(), nullptr};
+  ProgramEnd end = RunProgram("/bin/sh", const_cast<char* const*>(argv), &run->env, chain_fd);
+  run->status = end.status;
+  *interrupted = end.interrupted;
+  if (!chaining) return;
+  close(pipe_fds[1]);
+  std::string path;
+  BatchArguments args;
+  if (!end.interrupted && TakeChainRequest(pipe_fds[0], &path, &args)) {
+    run->path = path;
+    run->args = args;
+    run->offset = 0;
+  }
+  close(pipe_fds[0]);
+}
+
+}  // namespace
+
+ProgramEnd RunProgram(const char* program, char* const* argv,
+                      BatchEnvironment* env, int chain_fd) {
+  std::vector<char*> block = EnvironmentBlock(env);
+  std::string chain_entry;
+  if (chain_fd >= 0) {
+    chain_entry = std::string(kChainVariable) + "=" + std::to_string(chain_fd);
+    block.insert(block.end() - 1, &chain_entry[0]);
+  }
+  struct sigaction ignore = {};
+  struct sigaction old_int = {};
+  struct sigaction old_quit = {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGINT, &ignore, &old_int);
+  sigaction(SIGQUIT, &ignore, &old_quit);
+  fflush(stdout);
+  fflush(stderr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    sigaction(SIGINT, &old_int, nullptr);
+    sigaction(SIGQUIT, &old_quit, nullptr);
+    if (chain_fd >= 0) fcntl(chain_fd, F_SETFD, 0);  // keep it across exec
+    execve(program, argv, block.data());
+    fprintf(stderr, "vlm: %s: %s\n", program, strerror(errno));
+    _exit(127);
+  }
+  ProgramEnd end = {127, false};
+  if (pid < 0) {
+    fprintf(stderr, "vlm: cannot start %s: %s\n", program, strerror(errno));
+  } else {
+    int wait_status = 0;
+    pid_t got;
+    do {
+      got = waitpid(pid, &wait_status, 0);
+    } while (got < 0 && errno == EINTR);
+    if (got == pid) end = EndOf(wait_status);
+  }
+  sigaction(SIGINT, &old_int, nullptr);
+  sigaction(SIGQUIT, &old_quit, nullptr);
+  return end;
+}
+
+bool FindBatchLabel(const char* path, std::string_view label, uint64_t* offset) {
+  uint64_t at = 0;
+  BatchLine line;
+  while (ReadBatchLine(path, at, &line) == kBatchLineRead) {
+    std::string text = ConvertShiftJis(std::string_view(line.bytes, line.length));
+    std::string_view name = LabelOfLine(text);
+    at = line.next_offset;
+    if (!name.empty() && SameLabel(name, label)) {
+      *offset = at;
+      return true;
+    }
+  }
+  return false;
+}
+
+int RunBatch(BatchRun* run) {
+  BatchLine line;
+  for (;;) {
+    BatchRead read = ReadBatchLine(run->path.c_str(), run->offset, &line);
+    if (read == kBatchEnded) return run->status;
+    if (read == kBatchMissing) {
+      ReportFailure(run, "Batch file missing");
+      return run->status;
+    }
+    run->offset = line.next_offset;
+    if (line.cut) {
+      // Running the first part of a command could do something quite
+      // different from the whole; nothing of the line is run.
+      ReportFailure(run, "Line too long, not run");
+      continue;
+    }
+    if (memchr(line.bytes, 0, line.length) != nullptr) {
+      // The shell would see the line only up to the zero byte: the same
+      // danger as a cut line.
+      ReportFailure(run, "Line holds a zero byte, not run");
+      continue;
+    }
+    std::string text = ExpandBatchLine(
+        ConvertShiftJis(std::string_view(line.bytes, line.length)), run->args, run->env);
+    BatchCommand command = ParseBatchLine(text);
+    if (run->echo && command.shown) PrintLine(text);
+    switch (command.kind) {
+      case kBatchNothing:
+        break;
+      case kBatchEchoOff:
+        run->echo = false;
+        break;
+      case kBatchEchoOn:
+        run->echo = true;
+        break;
+      case kBatchEchoState:
+        PrintLine(run->echo ? "ECHO is on" : "ECHO is off");
+        break;
+      case kBatchEchoText:
+        PrintLine(command.text);
+        break;
+      case kBatchShift:
+        ShiftArguments(&run->args);
+        break;
+      case kBatchChangeDirectory:
+        ChangeDirectory(run, command.text);
+        break;
+      case kBatchShowDirectory:
+        PrintLine(CurrentDirectory());
+        break;
+      case kBatchSetVariable:
+        SetBatchVariable(&run->env, command.name, command.value);
+        break;
+      case kBatchListVariables:
+        for (const std::string& entry : run->env.entries) PrintLine(entry);
+        break;
+      case kBatchSetSyntaxError:
+        ReportFailure(run, "Syntax error");
+        break;
+      case kBatchGoto:
+        if (!FindBatchLabel(run->path.c_str(), command.text, &run->offset)) {
+          ReportFailure(run, "Label not found");
+          return run->status;
+        }
+        break;
+      case kBatchHostCommand: {
+        bool interrupted = false;
+        RunHostLine(run, command.text, &interrupted);
+        if (interrupted) return run->status;
+        break;
+      }
+    }
+  }
+}
