@@ -4,6 +4,8 @@
 #ifndef VELMORA_PLATFORM_HOST_TERMINAL_H_
 #define VELMORA_PLATFORM_HOST_TERMINAL_H_
 
+#include <stddef.h>
+
 // Opens /dev/tty (none is fine: output then goes to standard output), sets
 // the work-area bytes from its size, enters the input mode Velmora needs and
 // makes sure every way out of the process leaves the terminal as it was.
@@ -12,5 +14,17 @@ void OpenTerminal();
 // Puts the terminal's own input mode back. Safe to call more than once and
 // from a signal handler.
 void RestoreTerminalMode();
+
+// The terminal's file descriptor, or -1 when the process has none.
+int TerminalDescriptor();
+
+// Writes to the terminal, or to standard output when there is none,
+// carrying on after partial writes and interruptions; failures are ignored.
+// Safe from a signal handler.
+void WriteTerminal(const void* bytes, size_t size);
+
+// What a fatal-signal handler writes to take the terminal out of the
+// display's full screen: set while the display shows it, "" otherwise.
+void SetTerminalScreenExit(const char* sequence);
 
 #endif  // VELMORA_PLATFORM_HOST_TERMINAL_H_

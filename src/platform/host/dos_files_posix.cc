@@ -1,0 +1,191 @@
+// The DOS handle calls on the host's files: a DOS handle is a host file
+// descriptor, and each host failure is reported as the DOS error, disk-full
+// or critical-error code that DOS would give for it.
+#include <errno.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/dos.h"
+#include "platform/host/path_mapping.h"
+#include "platform/host/settings.h"
+
+namespace {
+
+std::string CurrentDirectory() {
+  char cwd[PATH_MAX];
+  return getcwd(cwd, sizeof cwd) != nullptr ? std::string(cwd) : std::string();
+}
+
+// A directory that does not exist where a name was looked for makes the
+// "file not found" of the host a "path not found" to DOS.
+bool ParentMissing(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return false;
+  std::string parent = slash == 0 ? std::string("/") : path.substr(0, slash);
+  struct stat st;
+  return stat(parent.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
+}
+
+uint16_t OpenErrorCode(int error, bool creating, const std::string& path) {
+  switch (error) {
+    case ENOENT:
+      return ParentMissing(path) ? kDosPathNotFound : kDosFileNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+      return kDosPathNotFound;
+    case EMFILE:
+    case ENFILE:
+      return kDosTooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case ETXTBSY:
+      return kDosAccessDenied;
+    case EROFS:
+      return kCriticalWriteProtected;
+    case ENXIO:
+    case ENODEV:
+    case ENOMEDIUM:
+      return kCriticalNotReady;
+    case ENOSPC:
+      // DOS has no room for another entry in the directory.
+      return creating ? kDosAccessDenied : kCriticalGeneralFailure;
+    default:
+      return kCriticalGeneralFailure;
+  }
+}
+
+// A descriptor that cannot be a DOS handle (beyond 16 bits) is given back:
+// DOS would have run out of handles long before.
+uint16_t TakeHandle(int fd, uint16_t* handle) {
+  if (fd > 0xFFFF) {
+    close(fd);
+    return kDosTooManyOpenFiles;
+  }
+  *handle = static_cast<uint16_t>(fd);
+  return 0;
+}
+
+uint16_t OpenMapped(const char* dos_path, int flags, bool creating,
+                    uint16_t* handle) {
+  HostPath host = MapDosPath(dos_path, g_host_settings.drives,
+                             CurrentDirectory());
+  if (host.trouble != kPathFine) return PathTroubleCode(host.trouble);
+  if (host.names_no_file) {
+    // Opening a directory's name is "not found"; creating over it is
+    // "access denied", as it is for a directory named like the file.
+    return creating ? kDosAccessDenied : kDosFileNotFound;
+  }
+  int fd;
+  do {
+    fd = open(host.path.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return OpenErrorCode(errno, creating, host.path);
+  struct stat st;
+  if (fstat(fd, &st) != 0) {
+    close(fd);
+    return kCriticalGeneralFailure;
+  }
+  if (S_ISDIR(st.st_mode)) {
+    close(fd);
+    return kDosAccessDenied;
+  }
+  return TakeHandle(fd, handle);
+}
+
+int OpenFlags(DosOpenMode mode) {
+  switch (mode) {
+    case kDosOpenWrite:
+      return O_WRONLY;
+    case kDosOpenReadWrite:
+      return O_RDWR;
+    default:
+      return O_RDONLY;
+  }
+}
+
+// EBADF from a read or write: DOS tells a handle opened the other way
+// (access denied) from one that is not open at all.
+uint16_t BadHandleCode(uint16_t handle) {
+  return fcntl(handle, F_GETFD) != -1 ? kDosAccessDenied : kDosInvalidHandle;
+}
+
+}  // namespace
+
+uint16_t DosOpenFile(const char* path, DosOpenMode mode, uint16_t* handle) {
+  return OpenMapped(path, OpenFlags(mode), false, handle);
+}
+
+uint16_t DosCreateFile(const char* path, uint16_t* handle) {
+  return OpenMapped(path, O_WRONLY | O_CREAT | O_TRUNC, true, handle);
+}
+
+uint16_t DosReadFile(uint16_t handle, void* buffer, uint16_t size,
+                     uint16_t* done) {
+  *done = 0;
+  if (size == 0) return 0;
+  ssize_t n;
+  do {
+    n = read(handle, buffer, size);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) {
+    return errno == EBADF ? BadHandleCode(handle) : kCriticalGeneralFailure;
+  }
+  *done = static_cast<uint16_t>(n);
+  return 0;
+}
+
+uint16_t DosWriteFile(uint16_t handle, const void* buffer, uint16_t size,
+                      uint16_t* done) {
+  const char* bytes = static_cast<const char*>(buffer);
+  size_t stored = 0;
+  uint16_t code = 0;
+  // The host may store part of a write and take the rest on the next call;
+  // DOS stores all it can at once, so a write is only short when the host
+  // refuses to go on.
+  while (stored < size) {
+    ssize_t n = write(handle, bytes + stored, size - stored);
+    if (n < 0 && errno == EINTR) continue;
+    if (n > 0) {
+      stored += static_cast<size_t>(n);
+      continue;
+    }
+    if (n == 0) {
+      code = kDiskWriteError;
+    } else if (errno == ENOSPC || errno == EFBIG || errno == EDQUOT) {
+      code = kDiskWriteError;
+    } else if (errno == EROFS) {
+      code = kCriticalWriteProtected;
+    } else if (errno == EBADF) {
+      code = BadHandleCode(handle);
+    } else {
+      code = kCriticalGeneralFailure;
+    }
+    break;
+  }
+  *done = static_cast<uint16_t>(stored);
+  return code;
+}
+
+uint16_t DosCloseFile(uint16_t handle) {
+  // The descriptor is gone after close whatever it reports, EINTR included,
+  // so it is never closed twice.
+  if (close(handle) == 0) return 0;
+  switch (errno) {
+    case ENOSPC:
+    case EDQUOT:
+      return kDiskWriteError;
+    case EBADF:
+      return kDosInvalidHandle;
+    case EINTR:
+      return 0;  // Linux has released the descriptor and kept the data
+    default:
+      return kCriticalGeneralFailure;
+  }
+}

@@ -1,0 +1,254 @@
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/dos.h"
+#include "platform/host/scratch_directory.h"
+#include "platform/host/settings.h"
+
+namespace {
+
+int OpenDescriptorCount() {
+  int count = 0;
+  if (DIR* dir = opendir("/proc/self/fd")) {
+    while (dirent* entry = readdir(dir)) {
+      if (entry->d_name[0] != '.') count++;
+    }
+    closedir(dir);
+  }
+  return count;
+}
+
+class DosFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = g_host_settings;
+    dir_ = MakeScratchDirectory();
+    ASSERT_FALSE(dir_.empty());
+    g_host_settings.drives = DriveMap{};
+    g_host_settings.drives.roots['C' - 'A'] = dir_;
+    ASSERT_TRUE(WriteHostFile(dir_ + "/main.mnu", "*a Editor\r\n"));
+    ASSERT_EQ(mkdir((dir_ + "/menus").c_str(), 0755), 0);
+    ASSERT_TRUE(WriteHostFile(dir_ + "/plain", "p"));
+    descriptors_ = OpenDescriptorCount();
+  }
+  void TearDown() override {
+    EXPECT_EQ(OpenDescriptorCount(), descriptors_) << "a descriptor was left";
+    RemoveTree(dir_);
+    g_host_settings = saved_;
+  }
+
+  uint16_t Open(const std::string& path, DosOpenMode mode = kDosOpenRead) {
+    uint16_t handle = 0;
+    uint16_t code = DosOpenFile(path.c_str(), mode, &handle);
+    if (code == 0) DosCloseFile(handle);
+    return code;
+  }
+  uint16_t Create(const std::string& path) {
+    uint16_t handle = 0;
+    uint16_t code = DosCreateFile(path.c_str(), &handle);
+    if (code == 0) DosCloseFile(handle);
+    return code;
+  }
+
+  HostSettings saved_;
+  std::string dir_;
+  int descriptors_ = 0;
+};
+
+TEST_F(DosFilesTest, OpenReportsDosErrorCodes) {
+  ASSERT_EQ(symlink("loop", (dir_ + "/loop").c_str()), 0);
+  std::string long_name(300, 'n');
+  struct Case {
+    std::string path;
+    uint16_t code;
+  };
+  const Case cases[] = {
+      {"C:\\MAIN.MNU", 0},
+      {"C:\\NONE.MNU", 2},
+      {"C:\\menus\\none.mnu", 2},
+      {"C:\\menus\\", 2},          // names no file
+      {"C:\\", 2},
+      {"C:\\nodir\\main.mnu", 3},
+      {"C:\\nodir\\", 3},
+      {"C:\\plain\\main.mnu", 3},  // a file on the way
+      {"Q:\\MAIN.MNU", 3},         // no such drive
+      {"C:\\loop", 3},
+      {"C:\\" + long_name, 3},
+      {"C:\\menus", 5},            // DOS cannot open a directory
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Open(c.path), c.code) << c.path;
+  }
+  EXPECT_EQ(Open("C:\\menus", kDosOpenWrite), 5);
+  EXPECT_EQ(Open("C:\\menus", kDosOpenReadWrite), 5);
+}
+
+TEST_F(DosFilesTest, CreateReportsDosErrorCodes) {
+  struct Case {
+    std::string path;
+    uint16_t code;
+  };
+  const Case cases[] = {
+      {"C:\\vlm.bat", 0},
+      {"C:\\menus\\vlm.bat", 0},
+      {"C:\\menus", 5},  // a directory named like the file
+      {"C:\\MENUS", 5},
+      {"C:\\menus\\", 5},
+      {"C:\\nodir\\vlm.bat", 3},
+      {"C:\\plain\\vlm.bat", 3},
+      {"Q:\\vlm.bat", 3},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Create(c.path), c.code) << c.path;
+  }
+  EXPECT_TRUE(HostPathExists(dir_ + "/menus/vlm.bat"));
+  EXPECT_FALSE(HostPathExists(dir_ + "/nodir"));
+}
+
+TEST_F(DosFilesTest, WritesAndReadsBackBytesUnchanged) {
+  const std::string bytes = "@echo off\r\n\x93\xFA\x95\x5C\r\n\x1A";
+  uint16_t handle = 0;
+  uint16_t done = 0;
+  ASSERT_EQ(DosCreateFile("C:\\OUT.BAT", &handle), 0);
+  EXPECT_NE(fcntl(handle, F_GETFD) & FD_CLOEXEC, 0);
+  ASSERT_EQ(DosWriteFile(handle, bytes.data(), bytes.size(), &done), 0);
+  EXPECT_EQ(done, bytes.size());
+  ASSERT_EQ(DosCloseFile(handle), 0);
+  EXPECT_EQ(ReadHostFile(dir_ + "/OUT.BAT"), bytes);
+
+  ASSERT_EQ(DosOpenFile("C:\\out.bat", kDosOpenRead, &handle), 0);
+  EXPECT_NE(fcntl(handle, F_GETFD) & FD_CLOEXEC, 0);
+  char buffer[64];
+  ASSERT_EQ(DosReadFile(handle, buffer, 5, &done), 0);
+  EXPECT_EQ(std::string(buffer, done), "@echo");
+  ASSERT_EQ(DosReadFile(handle, buffer, sizeof buffer, &done), 0);
+  EXPECT_EQ(std::string(buffer, done), bytes.substr(5));  // a short read
+  ASSERT_EQ(DosReadFile(handle, buffer, sizeof buffer, &done), 0);
+  EXPECT_EQ(done, 0);  // the end
+  EXPECT_EQ(DosCloseFile(handle), 0);
+}
+
+TEST_F(DosFilesTest, CreateRewritesTheExistingFileWhateverItsCase) {
+  ASSERT_TRUE(WriteHostFile(dir_ + "/VLM.BAT", "an older and longer content"));
+  uint16_t handle = 0;
+  uint16_t done = 0;
+  ASSERT_EQ(DosCreateFile("C:\\vlm.bat", &handle), 0);
+  ASSERT_EQ(DosWriteFile(handle, "new", 3, &done), 0);
+  ASSERT_EQ(DosCloseFile(handle), 0);
+  EXPECT_EQ(ReadHostFile(dir_ + "/VLM.BAT"), "new");
+  EXPECT_FALSE(HostPathExists(dir_ + "/vlm.bat"));
+}
+
+TEST_F(DosFilesTest, CreatedFilesFollowTheUmask) {
+  mode_t old = umask(027);
+  EXPECT_EQ(Create("C:\\masked"), 0);
+  umask(old);
+  struct stat st;
+  ASSERT_EQ(stat((dir_ + "/masked").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+TEST_F(DosFilesTest, NoFreeHandleIsCode4) {
+  // The lowest free descriptor becomes the limit, so the next open has none.
+  int probe = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(probe, 0);
+  close(probe);
+  rlimit saved;
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+  rlimit lowered = saved;
+  lowered.rlim_cur = static_cast<rlim_t>(probe);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &lowered), 0);
+  uint16_t open_code = Open("C:\\MAIN.MNU");
+  uint16_t create_code = Create("C:\\NEW.BAT");
+  uint16_t case_code = Open("C:\\Main.Mnu");  // the directory search fails too
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+  EXPECT_EQ(open_code, 4);
+  EXPECT_EQ(create_code, 4);
+  EXPECT_EQ(case_code, 4);
+}
+
+TEST_F(DosFilesTest, AFileSizeLimitIsAFullDisk) {
+  struct sigaction ignore = {};
+  ignore.sa_handler = SIG_IGN;
+  struct sigaction saved_action;
+  ASSERT_EQ(sigaction(SIGXFSZ, &ignore, &saved_action), 0);
+  rlimit saved;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+
+  uint16_t handle = 0;
+  ASSERT_EQ(DosCreateFile("C:\\VLM.BAT", &handle), 0);
+  rlimit lowered = saved;
+  lowered.rlim_cur = 10;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &lowered), 0);
+  uint16_t done_first = 99;
+  uint16_t done_second = 99;
+  uint16_t first = DosWriteFile(handle, "0123456789abcdef", 16, &done_first);
+  uint16_t second = DosWriteFile(handle, "x", 1, &done_second);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+  sigaction(SIGXFSZ, &saved_action, nullptr);
+  EXPECT_EQ(DosCloseFile(handle), 0);
+
+  EXPECT_EQ(first, 101);
+  EXPECT_EQ(done_first, 10);  // what the disk took
+  EXPECT_EQ(second, 101);
+  EXPECT_EQ(done_second, 0);
+  EXPECT_EQ(ReadHostFile(dir_ + "/VLM.BAT"), "0123456789");
+}
+
+TEST_F(DosFilesTest, AFullDeviceIsAFullDisk) {
+  uint16_t handle = 0;
+  ASSERT_EQ(DosOpenFile("\\dev\\full", kDosOpenWrite, &handle), 0);
+  uint16_t done = 99;
+  EXPECT_EQ(DosWriteFile(handle, "abc", 3, &done), 101);
+  EXPECT_EQ(done, 0);
+  DosCloseFile(handle);
+}
+
+TEST_F(DosFilesTest, ASocketIsADriveNotReady) {
+  std::string path = dir_ + "/sock";
+  int s = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(s, 0);
+  sockaddr_un address = {};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(path.size(), sizeof address.sun_path);
+  memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  ASSERT_EQ(bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  EXPECT_EQ(Open("C:\\SOCK"), 152);
+  close(s);
+}
+
+TEST_F(DosFilesTest, HandlesUsedTheWrongWayOrClosed) {
+  uint16_t handle = 0;
+  uint16_t done = 99;
+  char buffer[4];
+  ASSERT_EQ(DosOpenFile("C:\\MAIN.MNU", kDosOpenRead, &handle), 0);
+  EXPECT_EQ(DosWriteFile(handle, "x", 1, &done), 5);
+  EXPECT_EQ(done, 0);
+  ASSERT_EQ(DosCloseFile(handle), 0);
+  EXPECT_EQ(DosReadFile(handle, buffer, sizeof buffer, &done), 6);
+  EXPECT_EQ(DosWriteFile(handle, "x", 1, &done), 6);
+  EXPECT_EQ(DosCloseFile(handle), 6);
+
+  ASSERT_EQ(DosCreateFile("C:\\OUT", &handle), 0);
+  EXPECT_EQ(DosReadFile(handle, buffer, sizeof buffer, &done), 5);
+  EXPECT_EQ(DosCloseFile(handle), 0);
+}
+
+TEST_F(DosFilesTest, FindsShiftJisNamesAcrossThe5ChByte) {
+  ASSERT_EQ(mkdir((dir_ + "/表").c_str(), 0755), 0);
+  ASSERT_TRUE(WriteHostFile(dir_ + "/表/Menu.Mnu", "x"));
+  EXPECT_EQ(Open("C:\\\x95\x5C\\MENU.MNU"), 0);
+  // 95h takes the backslash as its second byte: one name, not found.
+  EXPECT_EQ(Open("C:\\\x95\\MENU.MNU"), 2);
+}
+
+}  // namespace

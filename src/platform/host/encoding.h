@@ -1,0 +1,25 @@
+// The emulated DOS world speaks Shift-JIS (code page 932), the host UTF-8.
+// Only what crosses between them as text is converted: file names, the
+// command line, the environment strings and the program's own path. File
+// contents never are.
+#ifndef VELMORA_PLATFORM_HOST_ENCODING_H_
+#define VELMORA_PLATFORM_HOST_ENCODING_H_
+
+#include <string>
+#include <string_view>
+
+// Opens the converters. iconv may need file descriptors to load its tables,
+// so this is done once at start, before the terminal takes any and before a
+// low descriptor limit can bite. Calling it again does nothing. When a
+// converter cannot be opened, text passes through unchanged.
+void OpenEncodings();
+
+// UTF-8 to Shift-JIS, character by character: a character that has no
+// Shift-JIS form, and any byte that is not valid UTF-8, passes unchanged.
+std::string HostToDos(std::string_view utf8);
+
+// Shift-JIS to UTF-8. A lead byte (81h-9Fh, E0h-FCh) takes the byte after
+// it; a pair or byte that does not decode passes unchanged.
+std::string DosToHost(std::string_view sjis);
+
+#endif  // VELMORA_PLATFORM_HOST_ENCODING_H_

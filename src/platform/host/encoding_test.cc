@@ -1,0 +1,67 @@
+#include "platform/host/encoding.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Case {
+  const char* input;
+  const char* expected;
+};
+
+TEST(HostToDosTest, ConvertsWhatShiftJisHasAndPassesTheRest) {
+  const Case cases[] = {
+      {"MAIN.MNU", "MAIN.MNU"},
+      {"\\ ~/", "\\ ~/"},
+      {"日本", "\x93\xFA\x96\x7B"},
+      {"表", "\x95\x5C"},             // second byte 5Ch
+      {"ｱ", "\xB1"},                  // half-width katakana: one byte
+      {"a日b", "a\x93\xFA" "b"},
+      {"\xFF", "\xFF"},               // no UTF-8 at all
+      {"\xE6\x97", "\xE6\x97"},       // a sequence cut short
+      {"\xE6\x97" "A", "\xE6\x97" "A"},
+      {"\xC0\xAF", "\xC0\xAF"},       // an overlong "/" stays no "/"
+      {"😀", "😀"},                   // no Shift-JIS form
+      {"😀日", "😀\x93\xFA"},
+      {"¥", "¥"},                     // never a backslash
+      {"‾", "‾"},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(HostToDos(c.input), c.expected) << c.input;
+  }
+}
+
+TEST(DosToHostTest, DecodesPairsByTheLeadByteRule) {
+  const Case cases[] = {
+      {"MAIN.MNU", "MAIN.MNU"},
+      {"\x93\xFA\x96\x7B", "日本"},
+      {"\x95\x5C", "表"},
+      {"\x83\x61", "ヂ"},            // a letter as second byte
+      {"\xB1", "ｱ"},
+      {"\x93", "\x93"},              // a lead byte with nothing after it
+      {"A\x93", "A\x93"},
+      {"\x85\x40" "A", "\x85\x40" "A"},  // a pair with no character
+      {"\x80\xA0\xFD", "\x80\xA0\xFD"},  // bytes that are no character
+      {"\\/", "\\/"},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DosToHost(c.input), c.expected) << c.input;
+  }
+}
+
+TEST(EncodingTest, NamesComeBackAsTheyWere) {
+  const char* names[] = {"menu.mnu", "日本語メニュー.MNU", "ｶﾀｶﾅ", "表示\\"};
+  for (const char* name : names) {
+    EXPECT_EQ(DosToHost(HostToDos(name)), name);
+  }
+}
+
+TEST(EncodingTest, OpeningAgainChangesNothing) {
+  OpenEncodings();
+  OpenEncodings();
+  EXPECT_EQ(HostToDos("日"), "\x93\xFA");
+}
+
+}  // namespace

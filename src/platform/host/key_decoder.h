@@ -1,0 +1,29 @@
+// What the user types on the terminal turned into what the PC-9801
+// keyboard BIOS would have put into its key buffer: a key code (the key's
+// place on the PC-98 keyboard) and the character code it typed.
+#ifndef VELMORA_PLATFORM_HOST_KEY_DECODER_H_
+#define VELMORA_PLATFORM_HOST_KEY_DECODER_H_
+
+#include <stddef.h>
+#include <stdint.h>
+
+struct KeyEvent {
+  uint8_t key_code;
+  uint8_t character;
+};
+
+struct KeyDecoding {
+  // Bytes taken from the front; 0 when they begin an escape sequence or a
+  // UTF-8 character that has not fully arrived and more may still come.
+  size_t used;
+  // Whether those bytes made a key: unknown sequences and characters no
+  // PC-98 key types are taken without giving one.
+  bool has_key;
+  KeyEvent key;
+};
+
+// Decodes the first key of `bytes`. With `more_may_follow` false an
+// incomplete sequence is given up: its ESC is taken as the ESC key.
+KeyDecoding DecodeKey(const uint8_t* bytes, size_t size, bool more_may_follow);
+
+#endif  // VELMORA_PLATFORM_HOST_KEY_DECODER_H_

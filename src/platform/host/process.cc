@@ -1,0 +1,45 @@
+#include <errno.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include "platform/display.h"
+#include "platform/host.h"
+#include "platform/termination.h"
+
+namespace {
+
+void WriteAll(int fd, const void* bytes, size_t size) {
+  const char* at = static_cast<const char*>(bytes);
+  while (size > 0) {
+    ssize_t n = write(fd, at, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    at += n;
+    size -= static_cast<size_t>(n);
+  }
+}
+
+}  // namespace
+
+void HostWriteStandardOutput(const void* bytes, size_t size) {
+  // What a run writes to standard output as it ends (the termination
+  // report) must follow the console's last lines on the terminal's own
+  // screen: written into the full-screen display it would vanish with it.
+  if (g_termination.ending) DisplayStop();
+  WriteAll(STDOUT_FILENO, bytes, size);
+}
+
+void HostExitProcess(uint16_t code) {
+  DisplayStop();
+  exit(code & 0xFF);
+}
+
+void HostFail(const char* message) {
+  // The message goes to the terminal's own screen, not into a full-screen
+  // display that is about to vanish.
+  DisplayStop();
+  WriteAll(STDERR_FILENO, message, strlen(message));
+  WriteAll(STDERR_FILENO, "\n", 1);
+  Halt(1);
+}

@@ -1,0 +1,124 @@
+#include "platform/host/settings.h"
+
+#include <limits.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include "platform/dos.h"
+
+HostSettings g_host_settings = {6, 20, kDefaultHeapSize, {}};
+
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A run of decimal digits no greater than `largest`.
+bool ParseNumber(std::string_view text, uint64_t largest, uint64_t* value) {
+  if (text.empty()) return false;
+  uint64_t n = 0;
+  for (char c : text) {
+    if (!IsDigit(c)) return false;
+    n = n * 10 + static_cast<uint64_t>(c - '0');
+    if (n > largest) return false;
+  }
+  *value = n;
+  return true;
+}
+
+int DriveIndex(char letter) {
+  if (letter >= 'a' && letter <= 'z') return letter - 'a';
+  if (letter >= 'A' && letter <= 'Z') return letter - 'A';
+  return -1;
+}
+
+void ParseDriveEntry(std::string_view entry, DriveMap* drives) {
+  if (entry.size() < 3 || entry[1] != '=') return;
+  int drive = DriveIndex(entry[0]);
+  if (drive < 0) return;
+  drives->roots[drive] = std::string(entry.substr(2));
+}
+
+std::string ResolveRoot(const std::string& root, std::string_view cwd) {
+  std::string path = root;
+  if (path[0] != '/') {
+    std::string base(cwd);
+    if (base.empty() || base.back() != '/') base += '/';
+    path = base + path;
+  }
+  char resolved[PATH_MAX];
+  if (realpath(path.c_str(), resolved) != nullptr) path = resolved;
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+}  // namespace
+
+bool ParseDosVersion(std::string_view text, uint8_t* major, uint8_t* minor) {
+  size_t dot = text.find('.');
+  std::string_view major_text = text.substr(0, dot);
+  std::string_view minor_text =
+      dot == std::string_view::npos ? std::string_view() : text.substr(dot + 1);
+  uint64_t major_value = 0;
+  uint64_t minor_value = 0;
+  if (!ParseNumber(major_text, 255, &major_value) || major_value == 0) {
+    return false;
+  }
+  if (dot != std::string_view::npos) {
+    // The minor part is hundredths: "3.3" is DOS 3.30.
+    if (minor_text.size() > 2 || !ParseNumber(minor_text, 99, &minor_value)) {
+      return false;
+    }
+    if (minor_text.size() == 1) minor_value *= 10;
+  }
+  *major = static_cast<uint8_t>(major_value);
+  *minor = static_cast<uint8_t>(minor_value);
+  return true;
+}
+
+bool ParseHeapSize(std::string_view text, size_t* size) {
+  uint64_t value = 0;
+  if (!ParseNumber(text, kLargestHeapSize, &value) || value == 0) return false;
+  *size = static_cast<size_t>(value);
+  return true;
+}
+
+void ParseDriveMap(std::string_view text, DriveMap* drives) {
+  while (!text.empty()) {
+    size_t end = text.find(';');
+    ParseDriveEntry(text.substr(0, end), drives);
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+}
+
+void ResolveDriveRoots(DriveMap* drives, std::string_view cwd) {
+  for (std::string& root : drives->roots) {
+    if (!root.empty()) root = ResolveRoot(root, cwd);
+  }
+}
+
+HostSettings ReadSettings(const char* version, const char* heap,
+                          const char* drives) {
+  HostSettings settings = {6, 20, kDefaultHeapSize, {}};
+  if (version != nullptr) {
+    ParseDosVersion(version, &settings.dos_major, &settings.dos_minor);
+  }
+  if (heap != nullptr) ParseHeapSize(heap, &settings.heap_size);
+  if (drives != nullptr) ParseDriveMap(drives, &settings.drives);
+  return settings;
+}
+
+void LoadHostSettings() {
+  g_host_settings = ReadSettings(getenv("VELMORA_DOS_VERSION"),
+                                 getenv("VELMORA_HEAP"),
+                                 getenv("VELMORA_DRIVES"));
+  char cwd[PATH_MAX];
+  const char* here = getcwd(cwd, sizeof cwd) ? cwd : "/";
+  ResolveDriveRoots(&g_host_settings.drives, here);
+}
+
+const std::string* DriveRoot(const DriveMap& drives, char letter) {
+  int drive = DriveIndex(letter);
+  if (drive < 0 || drives.roots[drive].empty()) return nullptr;
+  return &drives.roots[drive];
+}

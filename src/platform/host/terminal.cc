@@ -1,0 +1,313 @@
+#include "platform/host/terminal.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <langinfo.h>
+#include <locale.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "platform/display.h"
+#include "platform/host.h"
+#include "platform/host/key_decoder.h"
+#include "platform/machine.h"
+
+namespace {
+
+int g_tty = -1;
+struct termios g_saved_mode;
+volatile sig_atomic_t g_mode_saved;
+
+// Set by the signal handlers, taken by HostPollInput.
+volatile sig_atomic_t g_interrupted;
+volatile sig_atomic_t g_terminated;
+volatile sig_atomic_t g_hung_up;
+volatile sig_atomic_t g_resized;
+
+// The handlers also write a byte here, so that a wait that began just
+// after a flag was tested still wakes up.
+int g_wake_read = -1;
+int g_wake_write = -1;
+
+char g_screen_exit[64];
+volatile sig_atomic_t g_screen_exit_size;
+
+// Bytes read from the terminal that have not made a key yet: the start of
+// an escape sequence, or what did not fit into a full key buffer.
+uint8_t g_input[256];
+size_t g_input_size;
+struct timespec g_input_arrived;
+
+// How long the rest of an escape sequence may take to arrive before its ESC
+// counts as the ESC key: well above what a terminal needs to send one, well
+// below what a person notices.
+constexpr int kEscapeWaitMs = 40;
+
+void Wake() {
+  if (g_wake_write < 0) return;
+  int saved = errno;
+  char b = 0;
+  ssize_t ignored = write(g_wake_write, &b, 1);
+  (void)ignored;
+  errno = saved;
+}
+
+void OnInterrupt(int) {
+  g_interrupted = 1;
+  Wake();
+}
+
+void OnTerminate(int) {
+  g_terminated = 1;
+  Wake();
+}
+
+void OnHangUp(int) {
+  g_hung_up = 1;
+  Wake();
+}
+
+void OnResize(int) {
+  g_resized = 1;
+  Wake();
+}
+
+void OnFatalSignal(int signal_number) {
+  size_t n = static_cast<size_t>(g_screen_exit_size);
+  if (n > 0 && g_tty >= 0) WriteTerminal(g_screen_exit, n);
+  RestoreTerminalMode();
+  signal(signal_number, SIG_DFL);
+  raise(signal_number);
+}
+
+void Catch(int signal_number, void (*handler)(int)) {
+  struct sigaction action;
+  memset(&action, 0, sizeof action);
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(signal_number, &action, nullptr);
+}
+
+void InstallSignalHandlers() {
+  Catch(SIGINT, OnInterrupt);
+  Catch(SIGTERM, OnTerminate);
+  Catch(SIGHUP, OnHangUp);
+  Catch(SIGWINCH, OnResize);
+  // A file-size limit must show as a failed write, not kill the run; a
+  // closed pipe on standard output likewise (its writes are not checked).
+  signal(SIGXFSZ, SIG_IGN);
+  signal(SIGPIPE, SIG_IGN);
+  // Stopping with the terminal in Velmora's mode would leave the shell a
+  // terminal it cannot use; the keyboard cannot send it, nor shall kill.
+  signal(SIGTSTP, SIG_IGN);
+  const int fatal[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGQUIT};
+  for (int s : fatal) Catch(s, OnFatalSignal);
+}
+
+void OpenWakePipe() {
+  int fds[2];
+  if (pipe(fds) != 0) return;
+  for (int fd : fds) {
+    fcntl(fd, F_SETFD, FD_CLOEXEC);
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+  }
+  g_wake_read = fds[0];
+  g_wake_write = fds[1];
+}
+
+void DrainWakePipe() {
+  if (g_wake_read < 0) return;
+  char bytes[64];
+  while (read(g_wake_read, bytes, sizeof bytes) > 0) {
+  }
+}
+
+void UseUtf8Locale() {
+  setlocale(LC_ALL, "");
+  if (strcmp(nl_langinfo(CODESET), "UTF-8") != 0) setlocale(LC_CTYPE, "C.UTF-8");
+}
+
+// The BIOS work area as a PC-98 with this many text rows would have it.
+void SetScreenWorkBytes(int terminal_rows) {
+  uint8_t mode = static_cast<uint8_t>(WorkByte(kWorkModeFlags) & ~kHighResolutionBit);
+  uint8_t last_row = 19;
+  if (terminal_rows >= 31) {
+    mode = static_cast<uint8_t>(mode | kHighResolutionBit);
+    last_row = 30;
+  } else if (terminal_rows >= 25) {
+    last_row = 24;
+  }
+  SetWorkByte(kWorkModeFlags, mode);
+  SetWorkByte(kWorkTextRowsMinusOne, last_row);
+  SetWorkByte(kWorkFunctionKeyLine, 0);
+  SetWorkByte(kWorkCursorRow, 0);
+  SetWorkByte(kWorkCursorColumn, 0);
+  SetWorkByte(kWorkAttribute, kAttrWhite);
+}
+
+int TerminalRows() {
+  struct winsize size;
+  if (g_tty >= 0 && ioctl(g_tty, TIOCGWINSZ, &size) == 0 && size.ws_row > 0) {
+    return size.ws_row;
+  }
+  return 25;
+}
+
+// Keys one at a time, no echo, CR as CR, Ctrl-S and Ctrl-Q as keys. Ctrl-C
+// still raises SIGINT, which is the STOP key; the keys that would suspend
+// or dump the process send nothing.
+void EnterInputMode() {
+  if (g_tty < 0 || tcgetattr(g_tty, &g_saved_mode) != 0) return;
+  g_mode_saved = 1;
+  struct termios mode = g_saved_mode;
+  mode.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ECHONL | IEXTEN));
+  mode.c_lflag |= ISIG | NOFLSH;
+  mode.c_iflag &= static_cast<tcflag_t>(~(ICRNL | INLCR | IGNCR | IXON | ISTRIP));
+  mode.c_cc[VMIN] = 1;
+  mode.c_cc[VTIME] = 0;
+  mode.c_cc[VSUSP] = _POSIX_VDISABLE;
+  mode.c_cc[VQUIT] = _POSIX_VDISABLE;
+  // Keys typed before the program started stay queued: no flush.
+  tcsetattr(g_tty, TCSANOW, &mode);
+}
+
+void LeaveAtExit() {
+  DisplayStop();
+  RestoreTerminalMode();
+}
+
+int MillisecondsSince(const struct timespec& then) {
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  long ms = (now.tv_sec - then.tv_sec) * 1000L + (now.tv_nsec - then.tv_nsec) / 1000000L;
+  return ms > 1000000L ? 1000000 : static_cast<int>(ms);
+}
+
+void TakeSignalFlags() {
+  DrainWakePipe();
+  if (g_interrupted) {
+    g_interrupted = 0;
+    PushKey(kKeyStop, 0x03);
+    g_machine.stop_pending = true;
+  }
+  if (g_machine.host_end == kHostEndNone) {
+    if (g_hung_up) {
+      g_machine.host_end = kHostEndHangup;
+    } else if (g_terminated) {
+      g_machine.host_end = kHostEndTerminate;
+    }
+  }
+  g_hung_up = 0;
+  g_terminated = 0;
+  if (g_resized) {
+    g_resized = 0;
+    DisplayRefresh();
+  }
+}
+
+bool KeyBufferFull() { return g_machine.key_count >= kKeyBufferSize; }
+
+// Reads what the terminal has without waiting. A closed terminal is a
+// hang-up: nobody is left to press a key.
+void ReadTerminal() {
+  if (g_input_size == sizeof g_input || KeyBufferFull()) return;
+  struct pollfd p = {g_tty, POLLIN, 0};
+  if (poll(&p, 1, 0) <= 0) return;
+  if (p.revents & POLLNVAL) {
+    g_machine.host_end = kHostEndHangup;
+    return;
+  }
+  ssize_t n = read(g_tty, g_input + g_input_size, sizeof g_input - g_input_size);
+  if (n > 0) {
+    g_input_size += static_cast<size_t>(n);
+    clock_gettime(CLOCK_MONOTONIC, &g_input_arrived);
+  } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+    if (g_machine.host_end == kHostEndNone) g_machine.host_end = kHostEndHangup;
+  }
+}
+
+// Turns the bytes read into keys for the BIOS key buffer. What does not
+// fit stays here, and so stays typed ahead, until the program reads keys.
+void DecodeInput() {
+  bool more_may_follow = MillisecondsSince(g_input_arrived) < kEscapeWaitMs;
+  size_t at = 0;
+  while (at < g_input_size && !KeyBufferFull()) {
+    KeyDecoding d = DecodeKey(g_input + at, g_input_size - at, more_may_follow);
+    if (d.used == 0) break;
+    if (d.has_key) {
+      PushKey(d.key.key_code, d.key.character);
+      if (d.key.key_code == kKeyStop) g_machine.stop_pending = true;
+    }
+    at += d.used;
+  }
+  memmove(g_input, g_input + at, g_input_size - at);
+  g_input_size -= at;
+}
+
+}  // namespace
+
+void OpenTerminal() {
+  UseUtf8Locale();
+  g_tty = open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
+  SetScreenWorkBytes(TerminalRows());
+  OpenWakePipe();
+  InstallSignalHandlers();
+  EnterInputMode();
+  atexit(LeaveAtExit);
+}
+
+void RestoreTerminalMode() {
+  if (g_mode_saved && g_tty >= 0) tcsetattr(g_tty, TCSANOW, &g_saved_mode);
+}
+
+int TerminalDescriptor() { return g_tty; }
+
+void WriteTerminal(const void* bytes, size_t size) {
+  int fd = g_tty >= 0 ? g_tty : STDOUT_FILENO;
+  const char* at = static_cast<const char*>(bytes);
+  while (size > 0) {
+    ssize_t n = write(fd, at, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    at += n;
+    size -= static_cast<size_t>(n);
+  }
+}
+
+void SetTerminalScreenExit(const char* sequence) {
+  g_screen_exit_size = 0;
+  size_t n = strlen(sequence);
+  if (n > sizeof g_screen_exit) n = sizeof g_screen_exit;
+  memcpy(g_screen_exit, sequence, n);
+  g_screen_exit_size = static_cast<sig_atomic_t>(n);
+}
+
+void HostPollInput() {
+  TakeSignalFlags();
+  if (g_tty < 0) return;
+  ReadTerminal();
+  DecodeInput();
+}
+
+void HostWaitForInput() {
+  if (g_tty < 0) HostFail("velmora: there is no terminal to read keys from");
+  if (g_interrupted || g_terminated || g_hung_up || g_resized) return;
+  if (g_machine.key_count > 0) return;
+  int timeout = -1;
+  if (g_input_size > 0) {
+    timeout = kEscapeWaitMs - MillisecondsSince(g_input_arrived);
+    if (timeout <= 0) return;
+  }
+  struct pollfd p[2] = {{g_tty, POLLIN, 0}, {g_wake_read, POLLIN, 0}};
+  int ready = poll(p, g_wake_read >= 0 ? 2 : 1, timeout);
+  // Anything but a signal means the terminal itself can no longer be waited
+  // on, which HostPollInput would otherwise never learn.
+  if (ready < 0 && errno != EINTR) g_hung_up = 1;
+}
