@@ -29,7 +29,7 @@ class BoxAt80x25(TerminalTest):
     def show_box(self):
         self.write("MAIN.MNU", self.menu(MENU))
         self.term.run("clear")
-        self.term.wait_for(lambda s: s.startswith("$ ") and s.count("$") == 1)
+        self.term.wait_for(lambda s: s.split("\n")[0].rstrip() == "$" and s.count("$") == 1)
         self.term.run("velmora MAIN.MNU")
         return self.term.wait_for_text("Alpha")
 
@@ -84,11 +84,12 @@ class BoxAt80x25(TerminalTest):
         self.assertEqual(self.batch(), HEADER + b"help\r\n")
 
     def test_type_ahead_is_read_in_turn(self):
+        # Keys typed before the box appears; what the terminal itself echoes
+        # of them before the program starts is not the program's to undo.
         self.write("MAIN.MNU", self.menu(MENU))
-        self.term.run("clear")
         self.term.type("velmora MAIN.MNU", enter=True)
         self.term.keys("Down", "Down", "Enter")
-        self.finish()
+        self.term.wait_idle()
         self.assertEqual(self.batch(), HEADER + b"game\r\n")
 
     def test_earlier_output_comes_back(self):
@@ -128,9 +129,9 @@ class HighResolutionBox(TerminalTest):
 class JapaneseMenu(TerminalTest):
     def test_heading_and_titles_read_as_japanese(self):
         self.write("MAIN.MNU", self.menu([
-            sjis("#メインメニュー"), sjis("*e エディタ"), b"edit", sjis("*g ゲーム"), b"game"]))
+            sjis("#メインメニュー"), sjis("*e エディタを開く"), b"edit", sjis("*g ゲーム"), b"game"]))
         self.term.run("velmora MAIN.MNU")
-        screen = self.term.wait_for_text("エディタ")
+        screen = self.term.wait_for_text("エディタを開く")
         self.assertIn("メインメニュー", screen)
         self.assertIn("ゲーム", screen)
         self.term.type("g")

@@ -45,7 +45,7 @@ class FailureCodes(TerminalTest):
         self.expect_failure("velmora Q:MAIN.MNU", 3)
 
     def test_3_velmpath_naming_no_directory(self):
-        self.expect_failure("velmpath=/no/such/dir velmora MAIN.MNU", 3)
+        self.expect_failure("VELMPATH=/no/such/dir velmora MAIN.MNU", 3)
 
     def test_4_no_free_handle(self):
         self.expect_failure("(ulimit -n 4; exec velmora MAIN.MNU)", 4, batch=OLD)
@@ -91,7 +91,7 @@ class FailureCodes(TerminalTest):
     def test_menu_found_through_velmpath_and_in_any_case(self):
         os.mkdir(os.path.join(self.work, "menus"))
         self.write("menus/tools.mnu", self.menu([b"*t tools", b"echo tools"]))
-        self.term.run("velmpath=%s velmora TOOLS.MNU" % os.path.join(self.work, "menus"))
+        self.term.run("VELMPATH=%s velmora TOOLS.MNU" % os.path.join(self.work, "menus"))
         self.term.wait_for_text(" T tools")
         self.term.keys("Enter")
         self.term.wait_idle()

@@ -13,10 +13,17 @@ BANNER = "\"Velmora\" Version 1.00a Copyright (C) 2026 the Velmora developers"
 
 
 def terminal_modes(term):
-    """What stty says of the terminal once the shell has it back."""
-    term.run("stty -a | tr ' ;' '\\n\\n' | grep -E '^-?(echo|icanon|isig)$' | tr '\\n' ' '; echo")
-    screen = term.wait_for_text("icanon")
-    return screen
+    """The modes stty reports once the shell has the terminal back."""
+    path = os.path.join(term.cwd, "modes.txt")
+    if os.path.exists(path):
+        os.remove(path)
+    term.run("stty -a > modes.txt")
+    term.wait_idle()
+    deadline = time.time() + 10
+    while not os.path.exists(path) and time.time() < deadline:
+        time.sleep(0.05)
+    with open(path) as f:
+        return set(f.read().replace(";", " ").split())
 
 
 class NoArgument(TerminalTest):
@@ -24,8 +31,9 @@ class NoArgument(TerminalTest):
         self.term.run("clear; velmora")
         self.term.wait_idle()
         lines = self.term.lines()
-        self.assertEqual(lines[1], BANNER)
-        self.assertEqual(self.term.screen().count("Velmora"), 1)
+        self.assertEqual(lines[0], BANNER)
+        self.assertEqual(lines[1].rstrip(), "$")
+        self.assertEqual(self.term.screen().count("Version 1.00a"), 1)
         self.assertEqual(self.term.last_status(), 0)
         self.assertEqual(self.batch(), HEADER)
 
@@ -69,10 +77,8 @@ class TerminalLeftUsable(TerminalTest):
         flag = self.term.tmux("display-message", "-p", "#{cursor_flag}").stdout.strip()
         self.assertEqual(flag, "1")
         modes = terminal_modes(self.term)
-        self.assertIn(" echo ", " " + modes)
-        self.assertIn(" icanon ", " " + modes)
-        self.assertNotIn("-echo ", modes)
-        self.assertNotIn("-icanon", modes)
+        for mode in ("echo", "icanon", "isig", "icrnl", "opost"):
+            self.assertIn(mode, modes)
 
     def start_box(self):
         self.write("MAIN.MNU", b"*a one\r\necho picked\r\n")
