@@ -118,10 +118,12 @@ class Terminal:
     def last_status(self):
         marker = uuid.uuid4().hex[:8]
         self.run("echo status-%s=$?" % marker)
-        screen = self.wait_for_text("status-%s=" % marker)
+        answer = "status-%s=" % marker
+        screen = self.wait_for(
+            lambda s: any(line.startswith(answer) for line in s.split("\n")), what=answer)
         for line in screen.split("\n"):
-            if line.startswith("status-%s=" % marker):
-                return int(line.split("=")[1])
+            if line.startswith(answer):
+                return int(line[len(answer):].strip())
         raise AssertionError(screen)
 
 

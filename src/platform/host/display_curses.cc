@@ -4,12 +4,10 @@
 #define NCURSES_WIDECHAR 1
 
 #include <curses.h>
-#include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/ioctl.h>
-#include <unistd.h>
 #include <wchar.h>
 
 #include "platform/display.h"
@@ -60,8 +58,10 @@ struct Display {
   size_t kept_size;
 
   SCREEN* screen;
-  FILE* out;
-  FILE* in;
+  // The terminal as curses is given it. It shares the terminal's file
+  // descriptor, which must stay open after curses is done, so it is never
+  // closed; it also costs no file handle, when handles may be scarce.
+  FILE* terminal;
   bool colours;
   int lines;
   int columns;
@@ -138,21 +138,6 @@ void CheckTerminalFits() {
   Refuse(message);
 }
 
-FILE* OpenTerminalStream(const char* mode) {
-  int fd = fcntl(TerminalDescriptor(), F_DUPFD_CLOEXEC, 0);
-  if (fd < 0) return nullptr;
-  FILE* f = fdopen(fd, mode);
-  if (f == nullptr) close(fd);
-  return f;
-}
-
-void CloseTerminalStreams() {
-  if (g_display.out != nullptr) fclose(g_display.out);
-  if (g_display.in != nullptr) fclose(g_display.in);
-  g_display.out = nullptr;
-  g_display.in = nullptr;
-}
-
 void AppendCapability(char* to, size_t capacity, const char* name) {
   char* value = tigetstr(name);
   if (value == nullptr || value == reinterpret_cast<char*>(-1)) return;
@@ -181,21 +166,13 @@ void SetUpColours() {
 
 void EnterScreenMode() {
   CheckTerminalFits();
-  g_display.out = OpenTerminalStream("w");
-  g_display.in = OpenTerminalStream("r");
-  if (g_display.out == nullptr || g_display.in == nullptr) {
-    CloseTerminalStreams();
-    Refuse("velmora: the terminal cannot be opened for the menu");
-  }
+  if (g_display.terminal == nullptr) g_display.terminal = fdopen(TerminalDescriptor(), "r+");
+  if (g_display.terminal == nullptr) Refuse("velmora: the terminal cannot be drawn on");
+  FILE* f = g_display.terminal;
   const char* type = getenv("TERM");
-  if (type != nullptr && type[0] != '\0') {
-    g_display.screen = newterm(type, g_display.out, g_display.in);
-  }
+  if (type != nullptr && type[0] != '\0') g_display.screen = newterm(type, f, f);
+  if (g_display.screen == nullptr) g_display.screen = newterm("xterm", f, f);
   if (g_display.screen == nullptr) {
-    g_display.screen = newterm("xterm", g_display.out, g_display.in);
-  }
-  if (g_display.screen == nullptr) {
-    CloseTerminalStreams();
     Refuse("velmora: the terminal's type is not known, nor is xterm's");
   }
   g_display.screen_mode = true;
@@ -333,6 +310,12 @@ void DrawScreen() {
       // A covered cell changes only with the wide character that covers it.
       if (cells[c].character == 0) continue;
       if (top + r >= LINES || left + c >= COLS) continue;
+      bool wide = c + 1 < kScreenColumns && cells[c + 1].character == 0;
+      if (wide && left + c + 1 >= COLS) {
+        // Half a wide character does not fit a terminal cut off here.
+        DrawCell(top + r, left + c, ShownCell{U' ', cells[c].attributes, cells[c].pair});
+        continue;
+      }
       DrawCell(top + r, left + c, cells[c]);
     }
   }
@@ -378,7 +361,10 @@ void DisplayWritten(int row, int column, const uint8_t* bytes, size_t size,
   }
   if (g_display.ending) KeepText(bytes, size, double_byte);
   if (!g_display.screen_mode) {
-    if (row == g_display.stream_row && column == g_display.stream_column) {
+    // A run that is ending has no use for a full screen it would leave at
+    // once: its last lines go on below what was streamed.
+    bool continues = row == g_display.stream_row && column == g_display.stream_column;
+    if (continues || g_display.ending) {
       StreamText(bytes, size, double_byte);
       g_display.stream_row = WorkByte(kWorkCursorRow);
       g_display.stream_column = WorkByte(kWorkCursorColumn);
@@ -391,6 +377,7 @@ void DisplayWritten(int row, int column, const uint8_t* bytes, size_t size,
 
 void DisplayCleared() {
   if (ShowsPlainText()) return;
+  if (g_display.ending && !g_display.screen_mode) return;
   if (!g_display.screen_mode) EnterScreenMode();
   DrawScreen();
 }
@@ -411,7 +398,6 @@ void DisplayStop() {
     endwin();
     delscreen(g_display.screen);
     g_display.screen = nullptr;
-    CloseTerminalStreams();
     SetTerminalScreenExit("");
   }
   RestoreTerminalMode();

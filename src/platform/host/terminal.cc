@@ -17,6 +17,7 @@
 #include "platform/host.h"
 #include "platform/host/key_decoder.h"
 #include "platform/machine.h"
+#include "platform/pc98_charset.h"
 
 namespace {
 
@@ -129,8 +130,10 @@ void DrainWakePipe() {
   }
 }
 
+// Only the character type matters to the terminal (UTF-8 out, character
+// widths); the other categories stay "C" for the rest of the program.
 void UseUtf8Locale() {
-  setlocale(LC_ALL, "");
+  setlocale(LC_CTYPE, "");
   if (strcmp(nl_langinfo(CODESET), "UTF-8") != 0) setlocale(LC_CTYPE, "C.UTF-8");
 }
 
@@ -254,13 +257,18 @@ void DecodeInput() {
 }  // namespace
 
 void OpenTerminal() {
-  UseUtf8Locale();
-  g_tty = open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
-  SetScreenWorkBytes(TerminalRows());
-  OpenWakePipe();
+  // Before the terminal takes a file handle: with handles scarce, the
+  // conversion still opens, and the run fails later where DOS would.
+  OpenDoubleByteConversion();
   InstallSignalHandlers();
-  EnterInputMode();
   atexit(LeaveAtExit);
+  // As early as can be: keys typed from here on are not echoed below the
+  // prompt but wait for the program.
+  g_tty = open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
+  EnterInputMode();
+  OpenWakePipe();
+  UseUtf8Locale();
+  SetScreenWorkBytes(TerminalRows());
 }
 
 void RestoreTerminalMode() {
