@@ -127,6 +127,20 @@ class Terminal:
         raise AssertionError(screen)
 
 
+def terminal_modes(term):
+    """The modes stty reports once the shell has the terminal back."""
+    path = os.path.join(term.cwd, "modes.txt")
+    if os.path.exists(path):
+        os.remove(path)
+    term.run("stty -a > modes.txt")
+    term.wait_idle()
+    deadline = time.time() + 10
+    while not os.path.exists(path) and time.time() < deadline:
+        time.sleep(0.05)
+    with open(path) as f:
+        return set(f.read().replace(";", " ").split())
+
+
 class TerminalTest(unittest.TestCase):
     """A temporary directory with its own copy of the programs (vlm.bat is
     written beside velmora) and a terminal in it."""
@@ -165,6 +179,16 @@ class TerminalTest(unittest.TestCase):
             return None
         with open(path, "rb") as f:
             return f.read()
+
+    def assert_terminal_normal(self):
+        """Echo, canonical input, the cursor shown, the main screen."""
+        self.term.wait_idle()
+        self.assertFalse(self.term.alternate_screen())
+        flag = self.term.tmux("display-message", "-p", "#{cursor_flag}").stdout.strip()
+        self.assertEqual(flag, "1")
+        modes = terminal_modes(self.term)
+        for mode in ("echo", "icanon", "isig", "icrnl", "opost"):
+            self.assertIn(mode, modes)
 
     def menu(self, lines):
         return b"".join(line + b"\r\n" for line in lines)

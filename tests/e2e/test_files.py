@@ -36,6 +36,7 @@ class FailureCodes(TerminalTest):
         self.assertRegex(screen, r"Runtime error %03d at [0-9A-F]{4}:[0-9A-F]{4}\." % code)
         self.assertEqual(self.term.last_status(), code)
         self.assertEqual(self.batch(), batch)
+        self.assert_terminal_normal()
 
     def test_2_missing_file(self):
         self.expect_failure("velmora NONE.MNU", 2)
@@ -80,6 +81,7 @@ class FailureCodes(TerminalTest):
         self.assertIn("Runtime error 101 at ", screen)
         self.assertEqual(self.term.last_status(), 101)
         self.assertEqual(self.batch(), HEADER)
+        self.assert_terminal_normal()
 
     def test_201_sixty_one_commands(self):
         self.write("MAIN.MNU", self.menu([b"*a many"] + [b"echo %d" % i for i in range(61)]))

@@ -2,28 +2,15 @@
 on the real program in a real terminal."""
 
 import os
+import shutil
 import signal
 import subprocess
-import time
+import tempfile
 import unittest
 
 from harness import BIN, HEADER, TerminalTest
 
 BANNER = "\"Velmora\" Version 1.00a Copyright (C) 2026 the Velmora developers"
-
-
-def terminal_modes(term):
-    """The modes stty reports once the shell has the terminal back."""
-    path = os.path.join(term.cwd, "modes.txt")
-    if os.path.exists(path):
-        os.remove(path)
-    term.run("stty -a > modes.txt")
-    term.wait_idle()
-    deadline = time.time() + 10
-    while not os.path.exists(path) and time.time() < deadline:
-        time.sleep(0.05)
-    with open(path) as f:
-        return set(f.read().replace(";", " ").split())
 
 
 class NoArgument(TerminalTest):
@@ -71,35 +58,32 @@ class RunTimeError(TerminalTest):
 
 
 class TerminalLeftUsable(TerminalTest):
-    def check_normal(self):
-        self.term.wait_idle()
-        self.assertFalse(self.term.alternate_screen())
-        flag = self.term.tmux("display-message", "-p", "#{cursor_flag}").stdout.strip()
-        self.assertEqual(flag, "1")
-        modes = terminal_modes(self.term)
-        for mode in ("echo", "icanon", "isig", "icrnl", "opost"):
-            self.assertIn(mode, modes)
-
     def start_box(self):
         self.write("MAIN.MNU", b"*a one\r\necho picked\r\n")
         self.term.run("velmora MAIN.MNU; echo status=$?")
         self.term.wait_for_text(" A one")
 
+    def test_after_escape(self):
+        self.start_box()
+        self.term.keys("Escape")
+        self.assert_terminal_normal()
+        self.assertEqual(self.batch(), HEADER)
+
     def test_after_a_pick(self):
         self.start_box()
         self.term.keys("Enter")
-        self.check_normal()
+        self.assert_terminal_normal()
         self.assertEqual(self.batch(), HEADER + b"echo picked\r\n")
 
     def test_after_an_error(self):
         self.term.run("velmora NONE.MNU")
-        self.check_normal()
+        self.assert_terminal_normal()
 
     def test_after_ctrl_c_at_the_box(self):
         self.start_box()
         self.term.keys("C-c")
         self.term.wait_for_text("status=255")
-        self.check_normal()
+        self.assert_terminal_normal()
         self.assertIn("^C", self.term.screen())
         self.assertEqual(self.batch(), HEADER)
 
@@ -110,7 +94,7 @@ class TerminalLeftUsable(TerminalTest):
             self.assertTrue(pid)
             os.kill(int(pid), sig)
             self.term.wait_for_text("status=%d" % (128 + sig))
-            self.check_normal()
+            self.assert_terminal_normal()
             self.assertEqual(self.batch(), HEADER)
             self.term.run("clear")
 
@@ -122,12 +106,10 @@ class WithoutATerminal(unittest.TestCase):
                               stderr=subprocess.PIPE, start_new_session=True, timeout=20)
 
     def setUp(self):
-        import shutil, tempfile
         self.dir = tempfile.mkdtemp(prefix="vlm-")
         shutil.copy2(os.path.join(BIN, "velmora"), self.dir)
 
     def tearDown(self):
-        import shutil
         shutil.rmtree(self.dir, ignore_errors=True)
 
     def test_no_argument_does_its_whole_job(self):
