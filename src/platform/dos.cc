@@ -1,18 +1,22 @@
 #include "platform/dos.h"
 
+#include <stddef.h>
 #include <stdlib.h>
 #include <string.h>
-
-#include <vector>
 
 #include "platform/termination.h"
 
 DosState g_dos;
 
 namespace {
-// Every reservation, so that tests can give them back; the program never
-// does.
-std::vector<void*> g_reservations;
+// Every reservation is chained behind a small header, so that tests can give
+// them back (the program never does) and so that they stay reachable from
+// here until the process ends.
+struct Reservation {
+  Reservation* next;
+  alignas(16) unsigned char bytes[1];
+};
+Reservation* g_reservations;
 }  // namespace
 
 void ResetDos() {
@@ -75,15 +79,20 @@ const char* DosProgramPath() {
 
 void* ReserveMemory(size_t size) {
   if (size > g_dos.heap_size - g_dos.heap_used) RunError(kHeapOverflow);
-  void* block = calloc(1, size);
+  void* block = calloc(1, offsetof(Reservation, bytes) + size);
   if (block == nullptr) RunError(kHeapOverflow);
-  g_reservations.push_back(block);
+  Reservation* reservation = static_cast<Reservation*>(block);
+  reservation->next = g_reservations;
+  g_reservations = reservation;
   g_dos.heap_used += size;
-  return block;
+  return reservation->bytes;
 }
 
 void ResetHeap() {
-  for (void* block : g_reservations) free(block);
-  g_reservations.clear();
+  while (g_reservations != nullptr) {
+    Reservation* next = g_reservations->next;
+    free(g_reservations);
+    g_reservations = next;
+  }
   g_dos.heap_used = 0;
 }

@@ -32,6 +32,10 @@ class Terminal:
             "TERM": "xterm-256color",
             "PS1": "$ ",
         }
+        # A sanitizer build's settings reach the programs under test.
+        for key in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
+            if key in os.environ:
+                base[key] = os.environ[key]
         base.update(env or {})
         self.env = base
         args = ["new-session", "-d", "-x", str(width), "-y", str(height), "-c", cwd]
