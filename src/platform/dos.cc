@@ -73,7 +73,9 @@ const char* DosProgramPath() {
     p++;
   }
   p += 1 + 2;  // the empty string and the word
-  if (p >= end) return "";
+  // A block written by hand may lack its last zero: no path then, rather
+  // than a read past the block.
+  if (p >= end || memchr(p, 0, static_cast<size_t>(end - p)) == nullptr) return "";
   return reinterpret_cast<const char*>(p);
 }
 

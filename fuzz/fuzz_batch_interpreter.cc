@@ -1,0 +1,220 @@
+// The batch interpreter's two pure steps: reading one line of a batch file
+// at an offset, and turning a line into what runs (code page conversion and
+// the percent forms). The first input byte chooses the step.
+//
+// Line reading: two bytes of offset, then the file's bytes; the file is
+// written to a scratch file, since the reader opens it by name as the
+// interpreter does. The line read and the next offset must be what the line
+// rules give, and the next offset must lie in the file and move forward.
+//
+// Expansion: the number of arguments and the shift, then length-prefixed
+// fields: the line, the arguments, the environment entries.
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <string>
+#include <string_view>
+
+#include "platform/interpreter/batch_environment.h"
+#include "platform/interpreter/batch_expand.h"
+#include "platform/interpreter/batch_reader.h"
+
+namespace {
+
+constexpr char kEndOfFileMark = 0x1A;
+constexpr int kLinesWalked = 64;  // each read opens the file afresh
+
+void Require(bool condition, const char* what) {
+  if (condition) return;
+  fprintf(stderr, "batch interpreter invariant broken: %s\n", what);
+  abort();
+}
+
+struct Input {
+  const uint8_t* data;
+  size_t size;
+  uint8_t Byte() {
+    if (size == 0) return 0;
+    size--;
+    return *data++;
+  }
+  std::string Bytes(size_t n) {
+    if (n > size) n = size;
+    std::string s(reinterpret_cast<const char*>(data), n);
+    data += n;
+    size -= n;
+    return s;
+  }
+  std::string Field() { return Bytes(Byte()); }
+};
+
+// ---- Line reading ----
+
+std::string g_scratch_path;
+
+void RemoveScratchFile() { unlink(g_scratch_path.c_str()); }
+
+// One scratch file for the whole fuzzing process, outside the source tree.
+const char* ScratchPath() {
+  if (!g_scratch_path.empty()) return g_scratch_path.c_str();
+  const char* dir = getenv("TMPDIR");
+  std::string pattern = std::string(dir && *dir ? dir : "/tmp") + "/velmora-fuzz-XXXXXX";
+  int fd = mkstemp(&pattern[0]);
+  Require(fd >= 0, "scratch file created");
+  close(fd);
+  g_scratch_path = pattern;
+  atexit(RemoveScratchFile);
+  return g_scratch_path.c_str();
+}
+
+void WriteScratchFile(const std::string& bytes) {
+  FILE* f = fopen(ScratchPath(), "wb");
+  Require(f != nullptr, "scratch file opened");
+  Require(fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size(), "scratch file written");
+  Require(fclose(f) == 0, "scratch file closed");
+}
+
+struct ExpectedLine {
+  BatchRead read;
+  std::string bytes;
+  bool cut;
+  uint64_t next_offset;
+};
+
+// A line ends at CR LF, a lone CR or a lone LF; a 1Ah byte or the end of
+// the file ends it too and stays where it is.
+ExpectedLine ExpectLine(const std::string& file, uint64_t offset) {
+  ExpectedLine e{kBatchEnded, "", false, offset};
+  uint64_t at = offset;
+  bool line_end = false;
+  while (at < file.size() && file[at] != kEndOfFileMark) {
+    char c = file[at++];
+    if (c == '\n' || c == '\r') {
+      line_end = true;
+      if (c == '\r' && at < file.size() && file[at] == '\n') at++;
+      break;
+    }
+    if (e.bytes.size() < kMaxBatchLine) {
+      e.bytes += c;
+    } else {
+      e.cut = true;
+    }
+  }
+  e.next_offset = at;
+  if (line_end || at > offset) e.read = kBatchLineRead;
+  return e;
+}
+
+void CheckLine(const std::string& file, uint64_t offset, const BatchLine& line, BatchRead read) {
+  Require(read != kBatchMissing, "the file is there");
+  Require(line.length <= kMaxBatchLine, "line within its capacity");
+  if (read == kBatchLineRead) {
+    Require(line.next_offset > offset, "the next offset moves forward");
+    Require(line.next_offset <= file.size(), "the next offset lies in the file");
+  }
+  ExpectedLine e = ExpectLine(file, offset);
+  Require(read == e.read, "line read or batch ended");
+  Require(line.next_offset == e.next_offset, "next offset");
+  Require(std::string_view(line.bytes, line.length) == e.bytes, "line bytes");
+  Require(line.cut == e.cut, "cut flag");
+}
+
+void FuzzLineReading(Input& in) {
+  uint64_t offset = in.Byte();
+  offset |= static_cast<uint64_t>(in.Byte()) << 8;
+  std::string file = in.Bytes(in.size);
+  // Mostly within the file, sometimes at or past its end.
+  offset %= file.size() + 2;
+  WriteScratchFile(file);
+
+  static BatchLine line;
+  CheckLine(file, offset, line, ReadBatchLine(ScratchPath(), offset, &line));
+
+  // From the start, line after line, as the interpreter goes through it.
+  uint64_t at = 0;
+  for (int n = 0; n < kLinesWalked; n++) {
+    BatchRead read = ReadBatchLine(ScratchPath(), at, &line);
+    CheckLine(file, at, line, read);
+    if (read != kBatchLineRead) break;
+    at = line.next_offset;
+  }
+}
+
+// ---- Expansion ----
+
+// What a line expands to, read straight from the percent rules.
+std::string ExpectExpansion(std::string_view line, const BatchArguments& args,
+                            const BatchEnvironment& env) {
+  std::string out;
+  for (size_t i = 0; i < line.size();) {
+    if (line[i] != '%' || i + 1 == line.size()) {
+      out += line[i++];
+    } else if (line[i + 1] == '%') {
+      out += '%';
+      i += 2;
+    } else if (line[i + 1] >= '0' && line[i + 1] <= '9') {
+      size_t n = args.shift + static_cast<size_t>(line[i + 1] - '0');
+      if (n < args.values.size()) out += args.values[n];
+      i += 2;
+    } else {
+      size_t close = line.find('%', i + 1);
+      if (close == std::string_view::npos) {
+        out += line.substr(i);
+        break;
+      }
+      std::string_view value;
+      if (LookupBatchVariable(env, line.substr(i + 1, close - i - 1), &value)) out += value;
+      i = close + 1;
+    }
+  }
+  return out;
+}
+
+void FuzzExpansion(Input& in) {
+  int argument_count = in.Byte() % 16;
+  int shifts = in.Byte() % 16;
+  std::string line = in.Field();
+  BatchArguments args;
+  size_t longest = 0;
+  for (int i = 0; i < argument_count; i++) {
+    args.values.push_back(in.Field());
+    if (args.values.back().size() > longest) longest = args.values.back().size();
+  }
+  BatchEnvironment env;
+  while (in.size > 0) {
+    env.entries.push_back(in.Field());
+    if (env.entries.back().size() > longest) longest = env.entries.back().size();
+  }
+  for (int i = 0; i < shifts; i++) {
+    ShiftArguments(&args);
+    Require(args.shift <= args.values.size(), "shift stays within the arguments");
+  }
+
+  std::string converted = ConvertShiftJis(line);
+  Require(converted.size() <= 3 * line.size(), "conversion output bounded");
+  bool ascii = true;
+  for (char c : line) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+  if (ascii) Require(converted == line, "ASCII passes unchanged");
+
+  std::string expanded = ExpandBatchLine(converted, args, env);
+  size_t percents = 0;
+  for (char c : converted) percents += c == '%';
+  // Each percent form takes two bytes or more and gives one value at most.
+  Require(expanded.size() <= converted.size() + percents * longest, "expansion bounded");
+  if (percents == 0) Require(expanded == converted, "a line without % stays");
+  Require(expanded == ExpectExpansion(converted, args, env), "percent forms");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  Input in{data, size};
+  if (in.Byte() & 1) {
+    FuzzLineReading(in);
+  } else {
+    FuzzExpansion(in);
+  }
+  return 0;
+}

@@ -1,0 +1,281 @@
+// Console operations decoded from the input, on a screen whose mode bytes,
+// DOS cursor and attribute also come from it, between a save and a restore
+// of the text screen. After every operation the cursor lies in the window,
+// the DOS cursor follows it and nothing outside the window has changed; at
+// the end the restore brings back every byte the save took, the 31 bytes
+// above it were never touched, and of the rest of the machine only the DOS
+// cursor bytes differ.
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "platform/machine.h"
+#include "platform/memory/memory_host.h"
+#include "screen/console.h"
+#include "screen/screen_copy.h"
+
+namespace {
+
+constexpr int kStoredRows = kAttributeArea / kBytesPerRow;  // rows kept in text memory
+constexpr uint8_t kGuard = 0xA5;
+
+void Require(bool condition, const char* what) {
+  if (condition) return;
+  fprintf(stderr, "console invariant broken: %s\n", what);
+  abort();
+}
+
+struct Input {
+  const uint8_t* data;
+  size_t size;
+  uint8_t Byte() {
+    if (size == 0) return 0;
+    size--;
+    return *data++;
+  }
+};
+
+// The screen buffer with guard bytes on both sides, which no sanitizer
+// watches inside one object.
+struct GuardedBuffer {
+  uint8_t before[64];
+  uint8_t buffer[kScreenBufferSize];
+  uint8_t after[64];
+};
+GuardedBuffer g_saved;
+
+bool GuardsIntact() {
+  for (size_t i = 0; i < sizeof g_saved.before; i++) {
+    if (g_saved.before[i] != kGuard || g_saved.after[i] != kGuard) return false;
+  }
+  return true;
+}
+
+// What the console should be doing, as far as it shows from outside.
+struct Model {
+  int x1, y1, x2, y2;  // the window, screen columns and rows from 1
+  int row_limit;
+  uint8_t colour;
+  bool blink, reverse, underline;
+};
+
+int Width(const Model& m) { return m.x2 - m.x1 + 1; }
+int Height(const Model& m) { return m.y2 - m.y1 + 1; }
+
+uint8_t Attribute(const Model& m) {
+  uint8_t a = kAttrVisible;
+  if (m.colour & 1) a |= kAttrBlue;
+  if (m.colour & 2) a |= kAttrGreen;
+  if (m.colour & 4) a |= kAttrRed;
+  if (m.blink) a |= kAttrBlink;
+  if (m.reverse) a |= kAttrReverse;
+  if (m.underline) a |= kAttrUnderline;
+  return a;
+}
+
+void CheckCursor(const Model& m) {
+  int column = ConsoleCursorColumn();
+  int row = ConsoleCursorRow();
+  Require(column >= 1 && column <= Width(m), "cursor column in the window");
+  Require(row >= 1 && row <= Height(m), "cursor row in the window");
+  Require(WorkByte(kWorkCursorColumn) == m.x1 - 1 + column - 1, "DOS cursor column follows");
+  Require(WorkByte(kWorkCursorRow) == m.y1 - 1 + row - 1, "DOS cursor row follows");
+}
+
+// Bytes of text memory that lie outside the window's cells are as before.
+void CheckOutsideWindow(const Model& m, const uint8_t* before) {
+  const uint8_t* now = g_machine.text_memory;
+  for (int area = 0; area < kTextMemorySize; area += kAttributeArea) {
+    for (int r = 0; r < kStoredRows; r++) {
+      int row = area + r * kBytesPerRow;
+      bool in_window = r + 1 >= m.y1 && r + 1 <= m.y2;
+      if (!in_window) {
+        Require(memcmp(now + row, before + row, kBytesPerRow) == 0, "row outside the window");
+        continue;
+      }
+      int left = 2 * (m.x1 - 1);
+      int right = 2 * m.x2;
+      Require(memcmp(now + row, before + row, left) == 0, "left of the window");
+      Require(memcmp(now + row + right, before + row + right, kBytesPerRow - right) == 0,
+              "right of the window");
+    }
+    int rest = area + kStoredRows * kBytesPerRow;
+    Require(memcmp(now + rest, before + rest, area + kAttributeArea - rest) == 0,
+            "bytes below the last stored row");
+  }
+}
+
+void CheckCleared(const Model& m) {
+  uint8_t attribute = Attribute(m);
+  for (int r = m.y1; r <= m.y2 && r <= kStoredRows; r++) {
+    for (int c = m.x1; c <= m.x2; c++) {
+      const uint8_t* cell = g_machine.text_memory + kBytesPerRow * (r - 1) + 2 * (c - 1);
+      Require(cell[0] == ' ' && cell[1] == 0, "cleared cell is a blank");
+      Require(cell[kAttributeArea] == attribute && cell[kAttributeArea + 1] == 0,
+              "cleared cell in the current style");
+    }
+  }
+}
+
+// A coordinate that is a small number, in or just outside the range, when
+// the operation asks for that; raw otherwise, to reach every byte value.
+uint8_t Coordinate(uint8_t b, bool near, int limit) {
+  return near ? static_cast<uint8_t>(b % (limit + 2)) : b;
+}
+
+void RunOperation(Input& in, Model& m) {
+  static uint8_t before[kTextMemorySize];
+  memcpy(before, g_machine.text_memory, kTextMemorySize);
+  int column = ConsoleCursorColumn();
+  int row = ConsoleCursorRow();
+
+  uint8_t op = in.Byte();
+  bool near = (op & 0x80) != 0;
+  switch (op % 9) {
+    case 0: {
+      uint8_t x1 = Coordinate(in.Byte(), near, kScreenColumns);
+      uint8_t y1 = Coordinate(in.Byte(), near, m.row_limit);
+      uint8_t x2 = Coordinate(in.Byte(), near, kScreenColumns);
+      uint8_t y2 = Coordinate(in.Byte(), near, m.row_limit);
+      ConsoleSetWindow(x1, y1, x2, y2);
+      if (x1 >= 1 && x1 <= x2 && x2 <= kScreenColumns && y1 >= 1 && y1 <= y2 &&
+          y2 <= m.row_limit) {
+        m.x1 = x1, m.y1 = y1, m.x2 = x2, m.y2 = y2;
+        column = row = 1;
+      }
+      break;
+    }
+    case 1: {
+      uint8_t c = Coordinate(in.Byte(), near, Width(m));
+      uint8_t r = Coordinate(in.Byte(), near, Height(m));
+      ConsoleMoveCursor(c, r);
+      if (c >= 1 && c <= Width(m) && r >= 1 && r <= Height(m)) column = c, row = r;
+      break;
+    }
+    case 2:
+      ConsoleClearWindow();
+      CheckCleared(m);
+      column = row = 1;
+      break;
+    case 3: {
+      uint16_t n = static_cast<uint16_t>(in.Byte() | in.Byte() << 8);
+      if (near) n = static_cast<uint16_t>((n & 0x100) | (n & 0xFF) % 20);
+      ConsoleSetColour(n);
+      if (n <= 15) m.colour = static_cast<uint8_t>(n), m.blink = false;
+      if (n >= 256 && n <= 271) m.colour = static_cast<uint8_t>(n - 256), m.blink = true;
+      break;
+    }
+    case 4: {
+      uint8_t flag = in.Byte();
+      ConsoleSetBlink(flag);
+      m.blink = flag != 0;
+      break;
+    }
+    case 5: {
+      uint8_t flag = in.Byte();
+      ConsoleSetReverse(flag);
+      m.reverse = flag != 0;
+      break;
+    }
+    case 6: {
+      uint8_t flag = in.Byte();
+      ConsoleSetUnderline(flag);
+      m.underline = flag != 0;
+      break;
+    }
+    case 7:
+      ConsoleDoubleByteOutput = (in.Byte() & 1) != 0;
+      break;
+    case 8: {
+      uint8_t bytes[255];
+      uint8_t n = in.Byte();
+      for (int i = 0; i < n; i++) bytes[i] = in.Byte();
+      ConsoleWrite(bytes, n);
+      break;
+    }
+  }
+
+  bool may_draw = op % 9 == 2 || op % 9 == 8;
+  if (!may_draw) {
+    Require(memcmp(before, g_machine.text_memory, kTextMemorySize) == 0,
+            "only writes and clearing change text memory");
+    Require(ConsoleCursorColumn() == column && ConsoleCursorRow() == row, "cursor placed");
+  } else if (op % 9 == 2) {
+    Require(ConsoleCursorColumn() == 1 && ConsoleCursorRow() == 1, "clearing homes the cursor");
+  }
+  CheckOutsideWindow(m, before);
+  CheckCursor(m);
+}
+
+void FillTextMemory(uint8_t seed) {
+  for (int i = 0; i < kTextMemorySize; i++) {
+    g_machine.text_memory[i] = static_cast<uint8_t>(i * 131 + seed + (i >> 8));
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  Input in{data, size};
+  ResetMemoryPlatform();
+  SetWorkByte(kWorkModeFlags, in.Byte());
+  SetWorkByte(kWorkFunctionKeyLine, in.Byte());
+  SetWorkByte(kWorkTextRowsMinusOne, in.Byte());
+  SetWorkByte(kWorkCursorRow, in.Byte());
+  SetWorkByte(kWorkCursorColumn, in.Byte());
+  uint8_t attribute = in.Byte();
+  SetWorkByte(kWorkAttribute, attribute);
+  FillTextMemory(in.Byte());
+
+  uint16_t code = RunAsProcess([&]() {
+    ConsoleInit();
+    Model m{};
+    m.row_limit = ConsoleRowLimit();
+    Require(m.row_limit == 19 || m.row_limit == 20 || m.row_limit == 30 ||
+                m.row_limit == 31 || m.row_limit == 55 || m.row_limit == 56,
+            "row limit is one of the modes");
+    m.x1 = 1, m.y1 = 1, m.x2 = kScreenColumns, m.y2 = m.row_limit;
+    m.colour = static_cast<uint8_t>(((attribute & kAttrBlue) ? 1 : 0) |
+                                    ((attribute & kAttrGreen) ? 2 : 0) |
+                                    ((attribute & kAttrRed) ? 4 : 0));
+    m.blink = (attribute & kAttrBlink) != 0;
+    m.reverse = (attribute & kAttrReverse) != 0;
+    m.underline = (attribute & kAttrUnderline) != 0;
+    CheckCursor(m);
+
+    // Everything the console may not touch, taken after it has set itself
+    // up: the start-up is allowed its own changes.
+    static Pc98Machine untouched;
+    memcpy(&untouched, &g_machine, sizeof g_machine);
+    memset(&g_saved, kGuard, sizeof g_saved);
+    SaveTextScreen(g_saved.buffer);
+    Require(memcmp(g_saved.buffer, g_machine.text_memory, kScreenBufferSize) == 0,
+            "the save copies text memory");
+    Require(GuardsIntact(), "the save stays within its buffer");
+
+    while (in.size > 0) RunOperation(in, m);
+
+    RestoreTextScreen(g_saved.buffer);
+    Require(GuardsIntact(), "the restore stays within its buffer");
+    Require(memcmp(g_machine.text_memory, untouched.text_memory, kTextMemorySize) == 0,
+            "the restore brings back the screen, the bytes above it untouched");
+    untouched.work_area[kWorkCursorRow] = g_machine.work_area[kWorkCursorRow];
+    untouched.work_area[kWorkCursorColumn] = g_machine.work_area[kWorkCursorColumn];
+    Require(memcmp(untouched.work_area, g_machine.work_area, kWorkAreaSize) == 0,
+            "work area untouched but for the DOS cursor");
+    Require(memcmp(untouched.keys, g_machine.keys, sizeof g_machine.keys) == 0 &&
+                untouched.key_first == g_machine.key_first &&
+                untouched.key_count == g_machine.key_count,
+            "key buffer untouched");
+    Require(!g_machine.stop_pending && g_machine.break_handler == untouched.break_handler &&
+                g_machine.host_end == kHostEndNone,
+            "no break and no end request");
+    Require(memcmp(untouched.function_keys, g_machine.function_keys,
+                   sizeof g_machine.function_keys) == 0,
+            "function keys untouched");
+  });
+  Require(code == 0xFFFF, "the console never ends the run without a break");
+  ResetMemoryPlatform();
+  return 0;
+}
