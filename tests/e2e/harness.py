@@ -67,6 +67,13 @@ class Terminal:
     def run(self, command):
         self.type(command, enter=True)
 
+    def clear(self):
+        """Clears the screen and waits for the prompt alone on it, so that
+        what is typed next is not cleared away with it."""
+        self.run("clear")
+        self.wait_for(lambda s: s.split("\n")[0].rstrip() == "$" and s.count("$") == 1,
+                      what="a cleared screen")
+
     def screen(self, attributes=False):
         args = ["capture-pane", "-p"]
         if attributes:

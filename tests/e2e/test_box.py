@@ -28,8 +28,7 @@ class BoxAt80x25(TerminalTest):
 
     def show_box(self):
         self.write("MAIN.MNU", self.menu(MENU))
-        self.term.run("clear")
-        self.term.wait_for(lambda s: s.split("\n")[0].rstrip() == "$" and s.count("$") == 1)
+        self.term.clear()
         self.term.run("velmora MAIN.MNU")
         return self.term.wait_for_text("Alpha")
 
@@ -116,7 +115,7 @@ class HighResolutionBox(TerminalTest):
 
     def test_box_is_placed_on_31_rows(self):
         self.write("MAIN.MNU", self.menu(MENU))
-        self.term.run("clear")
+        self.term.clear()
         self.term.run("velmora MAIN.MNU")
         self.term.wait_for_text("Alpha")
         lines = self.term.lines()

@@ -96,7 +96,7 @@ class TerminalLeftUsable(TerminalTest):
             self.term.wait_for_text("status=%d" % (128 + sig))
             self.assert_terminal_normal()
             self.assertEqual(self.batch(), HEADER)
-            self.term.run("clear")
+            self.term.clear()
 
 
 class WithoutATerminal(unittest.TestCase):

@@ -25,7 +25,7 @@ class TypicalUse(TerminalTest):
         # The first vlm would create vlm.bat, with the banner: done here.
         self.term.run("velmora")
         self.term.wait_idle()
-        self.term.run("clear")
+        self.term.clear()
 
     def run_vlm(self, arguments="MAIN.MNU report.txt"):
         self.term.run("vlm %s; echo vlm-status=$?" % arguments)
@@ -95,7 +95,7 @@ class TypicalUse(TerminalTest):
         self.term.wait_for_text(" R Report")
         self.term.keys("Down", "Enter")
         self.assertEqual(self.wait_status()[1], 0)
-        self.term.run("clear")
+        self.term.clear()
         self.run_vlm()
         self.term.wait_for_text(" Q Quick")
         self.term.type("q")
