@@ -106,10 +106,12 @@ uint16_t TakeFault(std::map<std::string, uint16_t>& faults, const std::string& k
 }
 
 // The checks an open and a create share: the directory must exist, the
-// name must be there and must not be a directory.
-uint16_t CheckPlace(const std::string& key) {
+// name must be there and must not be a directory. A path that ends in a
+// separator names no file, as on the host: not found to an open, a
+// directory to a create.
+uint16_t CheckPlace(const std::string& key, uint16_t no_name) {
   if (!ParentExists(key)) return kDosPathNotFound;
-  if (key.empty() || key.back() == '/') return kDosPathNotFound;
+  if (key.empty() || key.back() == '/') return no_name;
   if (g_disk.directories.count(key) > 0) return kDosAccessDenied;
   return 0;
 }
@@ -187,7 +189,7 @@ int MemoryReadCalls() { return g_disk.read_calls; }
 uint16_t DosOpenFile(const char* path, DosOpenMode mode, uint16_t* handle) {
   std::string key = PathKey(path);
   if (uint16_t code = TakeFault(g_disk.open_faults, key)) return code;
-  if (uint16_t code = CheckPlace(key)) return code;
+  if (uint16_t code = CheckPlace(key, kDosFileNotFound)) return code;
   if (g_disk.files.count(key) == 0) return kDosFileNotFound;
   return GiveHandle(key, mode != kDosOpenWrite, mode != kDosOpenRead, handle);
 }
@@ -195,7 +197,7 @@ uint16_t DosOpenFile(const char* path, DosOpenMode mode, uint16_t* handle) {
 uint16_t DosCreateFile(const char* path, uint16_t* handle) {
   std::string key = PathKey(path);
   if (uint16_t code = TakeFault(g_disk.create_faults, key)) return code;
-  if (uint16_t code = CheckPlace(key)) return code;
+  if (uint16_t code = CheckPlace(key, kDosAccessDenied)) return code;
   if (uint16_t code = GiveHandle(key, true, true, handle)) return code;
   g_disk.files[key].clear();
   return 0;

@@ -42,7 +42,7 @@ TEST_F(MemoryDiskTest, OpenFindsFilesAsDosDoes) {
       {"A:OTHER.MNU", kDosFileNotFound, ""},
       {"C:\\NONE\\MAIN.MNU", kDosPathNotFound, ""},
       {"C:\\MENUS\\MAIN.MNU\\X", kDosPathNotFound, ""},
-      {"C:\\MENUS\\", kDosPathNotFound, ""},
+      {"C:\\MENUS\\", kDosFileNotFound, ""},
       {"C:\\MENUS", kDosAccessDenied, ""},
   };
   for (const Case& c : cases) {
