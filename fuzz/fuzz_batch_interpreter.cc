@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz_input.h"
 #include "platform/interpreter/batch_environment.h"
 #include "platform/interpreter/batch_expand.h"
 #include "platform/interpreter/batch_reader.h"
@@ -25,30 +26,6 @@ namespace {
 
 constexpr char kEndOfFileMark = 0x1A;
 constexpr int kLinesWalked = 64;  // each read opens the file afresh
-
-void Require(bool condition, const char* what) {
-  if (condition) return;
-  fprintf(stderr, "batch interpreter invariant broken: %s\n", what);
-  abort();
-}
-
-struct Input {
-  const uint8_t* data;
-  size_t size;
-  uint8_t Byte() {
-    if (size == 0) return 0;
-    size--;
-    return *data++;
-  }
-  std::string Bytes(size_t n) {
-    if (n > size) n = size;
-    std::string s(reinterpret_cast<const char*>(data), n);
-    data += n;
-    size -= n;
-    return s;
-  }
-  std::string Field() { return Bytes(Byte()); }
-};
 
 // ---- Line reading ----
 

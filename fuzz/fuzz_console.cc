@@ -10,6 +10,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "fuzz_input.h"
 #include "platform/machine.h"
 #include "platform/memory/memory_host.h"
 #include "screen/console.h"
@@ -19,22 +20,6 @@ namespace {
 
 constexpr int kStoredRows = kAttributeArea / kBytesPerRow;  // rows kept in text memory
 constexpr uint8_t kGuard = 0xA5;
-
-void Require(bool condition, const char* what) {
-  if (condition) return;
-  fprintf(stderr, "console invariant broken: %s\n", what);
-  abort();
-}
-
-struct Input {
-  const uint8_t* data;
-  size_t size;
-  uint8_t Byte() {
-    if (size == 0) return 0;
-    size--;
-    return *data++;
-  }
-};
 
 // The screen buffer with guard bytes on both sides, which no sanitizer
 // watches inside one object.

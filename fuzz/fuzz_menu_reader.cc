@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_input.h"
 #include "menu/menu_reader.h"
 #include "menu/menu_store.h"
 #include "platform/dos.h"
@@ -22,12 +23,6 @@ constexpr uint16_t kReturned = 0xFFFF;  // RunAsProcess: the body came back
 constexpr uint16_t kRangeError = 201;   // a 61st command line in a menu
 constexpr size_t kLineKept = 255;
 constexpr size_t kCommandKept = 128;
-
-void Require(bool condition, const char* what) {
-  if (condition) return;
-  fprintf(stderr, "menu reader invariant broken: %s\n", what);
-  abort();
-}
 
 struct ExpectedMenu {
   uint8_t key_letter;

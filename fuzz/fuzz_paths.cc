@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_input.h"
 #include "driver/paths.h"
 #include "platform/dos.h"
 #include "platform/memory/memory_host.h"
@@ -19,29 +20,6 @@
 namespace {
 
 constexpr uint8_t kBackslash = 0x5C;
-
-void Require(bool condition, const char* what) {
-  if (condition) return;
-  fprintf(stderr, "path invariant broken: %s\n", what);
-  abort();
-}
-
-struct Input {
-  const uint8_t* data;
-  size_t size;
-  uint8_t Byte() {
-    if (size == 0) return 0;
-    size--;
-    return *data++;
-  }
-  std::string Bytes(size_t n) {
-    if (n > size) n = size;
-    std::string s(reinterpret_cast<const char*>(data), n);
-    data += n;
-    size -= n;
-    return s;
-  }
-};
 
 uint8_t At(const std::string& s, size_t i) { return static_cast<uint8_t>(s[i]); }
 

@@ -13,6 +13,9 @@
 
 #include <vector>
 
+#include <string>
+
+#include "fuzz_input.h"
 #include "driver/screen_size.h"
 #include "menu/menu_store.h"
 #include "platform/machine.h"
@@ -24,29 +27,6 @@
 namespace {
 
 constexpr int kExhausted = -1;
-
-void Require(bool condition, const char* what) {
-  if (condition) return;
-  fprintf(stderr, "selection invariant broken: %s\n", what);
-  abort();
-}
-
-struct Input {
-  const uint8_t* data;
-  size_t size;
-  uint8_t Byte() {
-    if (size == 0) return 0;
-    size--;
-    return *data++;
-  }
-  const uint8_t* Bytes(size_t* n) {
-    if (*n > size) *n = size;
-    const uint8_t* at = data;
-    data += *n;
-    size -= *n;
-    return at;
-  }
-};
 
 // The screens the host sets up: 20, 25 and 31 rows (the last in high
 // resolution), without the function-key line.
@@ -111,16 +91,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   uint16_t code = RunAsProcess([&]() {
     ConsoleInit();
-    size_t heading_size = in.Byte();
-    const uint8_t* heading = in.Bytes(&heading_size);
-    SetMenuHeading(heading, heading_size);
+    std::string heading = in.Field();
+    SetMenuHeading(reinterpret_cast<const uint8_t*>(heading.data()), heading.size());
     MenuRecord* root = CreateRootRecord();
     MenuRecord* last = root;
     for (int i = 0; i < menu_count; i++) {
       uint8_t key_letter = in.Byte();
-      size_t title_size = in.Byte();
-      const uint8_t* title = in.Bytes(&title_size);
-      last = AppendMenu(last, key_letter, title, title_size);
+      std::string title = in.Field();
+      last = AppendMenu(last, key_letter, reinterpret_cast<const uint8_t*>(title.data()),
+                        title.size());
       menus.push_back(last);
     }
     while (in.size > 0 && keys.size() < kKeyBufferSize) {
