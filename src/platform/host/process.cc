@@ -5,22 +5,8 @@
 
 #include "platform/display.h"
 #include "platform/host.h"
+#include "platform/host/write_all.h"
 #include "platform/termination.h"
-
-namespace {
-
-void WriteAll(int fd, const void* bytes, size_t size) {
-  const char* at = static_cast<const char*>(bytes);
-  while (size > 0) {
-    ssize_t n = write(fd, at, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    at += n;
-    size -= static_cast<size_t>(n);
-  }
-}
-
-}  // namespace
 
 void HostWriteStandardOutput(const void* bytes, size_t size) {
   // What a run writes to standard output as it ends (the termination

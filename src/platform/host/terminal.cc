@@ -1,4 +1,5 @@
 #include "platform/host/terminal.h"
+#include "platform/host/write_all.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -278,15 +279,7 @@ void RestoreTerminalMode() {
 int TerminalDescriptor() { return g_tty; }
 
 void WriteTerminal(const void* bytes, size_t size) {
-  int fd = g_tty >= 0 ? g_tty : STDOUT_FILENO;
-  const char* at = static_cast<const char*>(bytes);
-  while (size > 0) {
-    ssize_t n = write(fd, at, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    at += n;
-    size -= static_cast<size_t>(n);
-  }
+  WriteAll(g_tty >= 0 ? g_tty : STDOUT_FILENO, bytes, size);
 }
 
 void SetTerminalScreenExit(const char* sequence) {
