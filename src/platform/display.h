@@ -28,6 +28,11 @@ void DisplayCleared();
 // Text memory was changed behind the console's back (a block copy).
 void DisplayRefresh();
 
+// Shows on the terminal what the calls above changed. The host calls it
+// before it waits for a key: the picture the user waits at goes out whole,
+// and none of the pictures in between, which nobody could see.
+void DisplayFlush();
+
 // From now on the run is ending: console output is also kept, so that the
 // user still reads it once the terminal is back to its own screen.
 void DisplayMarkEnding();

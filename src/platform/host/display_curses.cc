@@ -66,6 +66,8 @@ struct Display {
   int lines;
   int columns;
   bool shown_valid;
+  // Text memory changed since the terminal was last drawn.
+  bool changed;
   ShownCell shown[kMaxRows][kScreenColumns];
 };
 
@@ -372,19 +374,26 @@ void DisplayWritten(int row, int column, const uint8_t* bytes, size_t size,
     }
     EnterScreenMode();
   }
-  DrawScreen();
+  g_display.changed = true;
 }
 
 void DisplayCleared() {
   if (ShowsPlainText()) return;
   if (g_display.ending && !g_display.screen_mode) return;
   if (!g_display.screen_mode) EnterScreenMode();
-  DrawScreen();
+  g_display.changed = true;
 }
 
 void DisplayRefresh() {
   if (ShowsPlainText() || !g_display.screen_mode) return;
+  g_display.changed = true;
+}
+
+void DisplayFlush() {
+  if (ShowsPlainText() || !g_display.screen_mode) return;
   FollowTerminalSize();
+  if (!g_display.changed && g_display.shown_valid) return;
+  g_display.changed = false;
   DrawScreen();
 }
 

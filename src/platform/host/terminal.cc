@@ -299,6 +299,7 @@ void HostPollInput() {
 
 void HostWaitForInput() {
   if (g_tty < 0) HostFail("velmora: there is no terminal to read keys from");
+  DisplayFlush();
   if (g_interrupted || g_terminated || g_hung_up || g_resized) return;
   if (g_machine.key_count > 0) return;
   int timeout = -1;

@@ -78,6 +78,8 @@ void DisplayCleared() { g_memory_host.screen_mode = true; }
 
 void DisplayRefresh() {}
 
+void DisplayFlush() {}
+
 void DisplayMarkEnding() {}
 
 void DisplayStop() { g_memory_host.display_stopped = true; }
