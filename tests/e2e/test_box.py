@@ -154,6 +154,16 @@ class SmallTerminal(TerminalTest):
         self.assertEqual(self.batch(), HEADER)
 
 
+class TerminalWithoutCursorAddressing(TerminalTest):
+    def test_refuses_and_runs_nothing(self):
+        self.write("MAIN.MNU", self.menu(MENU))
+        self.term.run("TERM=dumb velmora MAIN.MNU")
+        self.term.wait_idle()
+        self.assertIn("cannot place its cursor", self.term.screen())
+        self.assertEqual(self.term.last_status(), 1)
+        self.assertEqual(self.batch(), HEADER)
+
+
 class TooManyMenus(TerminalTest):
     def test_clipped_box_scrolls_and_letters_reach_hidden_menus(self):
         lines = []

@@ -66,6 +66,9 @@ struct Display {
   int lines;
   int columns;
   bool shown_valid;
+  // The terminal keeps its own screen while ours is shown (xterm, tmux);
+  // a Linux console does not, and is left showing our last picture.
+  bool alternate_screen;
   // Text memory changed since the terminal was last drawn.
   bool changed;
   ShownCell shown[kMaxRows][kScreenColumns];
@@ -177,6 +180,14 @@ void EnterScreenMode() {
   if (g_display.screen == nullptr) {
     Refuse("velmora: the terminal's type is not known, nor is xterm's");
   }
+  // Without cursor addressing the box cannot be placed at all.
+  const char* cup = tigetstr(const_cast<char*>("cup"));
+  if (cup == nullptr || cup == reinterpret_cast<char*>(-1)) {
+    Refuse("velmora: the terminal cannot place its cursor (see TERM)");
+  }
+  const char* smcup = tigetstr(const_cast<char*>("smcup"));
+  g_display.alternate_screen = smcup != nullptr && smcup != reinterpret_cast<char*>(-1) &&
+                               smcup[0] != '\0';
   g_display.screen_mode = true;
   RememberScreenExit();
   // Keys typed ahead must not hold the picture back: they are read by
@@ -401,6 +412,9 @@ void DisplayMarkEnding() { g_display.ending = true; }
 
 void DisplayStop() {
   if (g_display.stopped) return;
+  // Without an alternate screen the terminal keeps what it shows last: the
+  // restored screen, not the box, after a pick.
+  if (g_display.screen != nullptr && !g_display.alternate_screen) DisplayFlush();
   g_display.stopped = true;
   bool was_screen = g_display.screen_mode;
   if (g_display.screen != nullptr) {
