@@ -1,5 +1,4 @@
 #include "platform/host/terminal.h"
-#include "platform/host/write_all.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -17,6 +16,7 @@
 #include "platform/display.h"
 #include "platform/host.h"
 #include "platform/host/key_decoder.h"
+#include "platform/host/write_all.h"
 #include "platform/machine.h"
 #include "platform/pc98_charset.h"
 
