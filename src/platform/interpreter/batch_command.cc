@@ -1,4 +1,5 @@
 #include "platform/interpreter/batch_command.h"
+#include "platform/interpreter/ascii_case.h"
 
 #include <stddef.h>
 
@@ -9,18 +10,8 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 // What ends a command word at a DOS prompt.
 bool IsSeparator(char c) { return IsBlank(c) || c == ',' || c == ';' || c == '='; }
 
-char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool SameWord(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
-  }
-  return true;
-}
-
 bool StartsWithWord(std::string_view line, std::string_view word) {
-  return line.size() >= word.size() && SameWord(line.substr(0, word.size()), word);
+  return line.size() >= word.size() && SameIgnoringAsciiCase(line.substr(0, word.size()), word);
 }
 
 std::string_view SkipBlanks(std::string_view s) {
@@ -55,8 +46,8 @@ BatchCommand ParseEcho(std::string_view line, std::string_view rest) {
   if (TrimBlanks(rest).empty()) return Make(kBatchEchoState);
   if (NeedsShell(rest)) return Make(kBatchHostCommand, line);
   std::string_view word = TrimBlanks(rest);
-  if (SameWord(word, "off")) return Make(kBatchEchoOff);
-  if (SameWord(word, "on")) return Make(kBatchEchoOn);
+  if (SameIgnoringAsciiCase(word, "off")) return Make(kBatchEchoOff);
+  if (SameIgnoringAsciiCase(word, "on")) return Make(kBatchEchoOn);
   return Make(kBatchEchoText, rest.substr(1));  // one separator goes
 }
 
@@ -112,17 +103,17 @@ BatchCommand ParseBatchLine(std::string_view line) {
     std::string_view text = rest.substr(5);
     command = NeedsShell(text) ? Make(kBatchHostCommand, "echo " + std::string(text))
                                : Make(kBatchEchoText, text);
-  } else if (SameWord(word, "echo")) {
+  } else if (SameIgnoringAsciiCase(word, "echo")) {
     command = ParseEcho(rest, after);
-  } else if (SameWord(word, "rem")) {
+  } else if (SameIgnoringAsciiCase(word, "rem")) {
     command = Make(kBatchNothing);
-  } else if (SameWord(word, "shift")) {
+  } else if (SameIgnoringAsciiCase(word, "shift")) {
     command = Make(kBatchShift);
-  } else if (SameWord(word, "cd") || SameWord(word, "chdir")) {
+  } else if (SameIgnoringAsciiCase(word, "cd") || SameIgnoringAsciiCase(word, "chdir")) {
     command = ParseChangeDirectory(rest, after);
-  } else if (SameWord(word, "set")) {
+  } else if (SameIgnoringAsciiCase(word, "set")) {
     command = ParseSet(after);
-  } else if (SameWord(word, "goto")) {
+  } else if (SameIgnoringAsciiCase(word, "goto")) {
     command = ParseGoto(after);
   } else {
     command = Make(kBatchHostCommand, rest);
@@ -140,4 +131,4 @@ std::string_view LabelOfLine(std::string_view line) {
   return rest.substr(0, end);
 }
 
-bool SameLabel(std::string_view a, std::string_view b) { return SameWord(a, b); }
+bool SameLabel(std::string_view a, std::string_view b) { return SameIgnoringAsciiCase(a, b); }

@@ -1,18 +1,9 @@
 #include "platform/interpreter/batch_environment.h"
+#include "platform/interpreter/ascii_case.h"
 
 #include <stddef.h>
 
 namespace {
-
-char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
-  }
-  return true;
-}
 
 std::string_view NameOf(const std::string& entry) {
   size_t eq = entry.find('=');
@@ -39,7 +30,7 @@ bool LookupBatchVariable(const BatchEnvironment& env, std::string_view name,
       found = &entry;
       break;
     }
-    if (found == nullptr && SameName(entry_name, name)) found = &entry;
+    if (found == nullptr && SameIgnoringAsciiCase(entry_name, name)) found = &entry;
   }
   if (found == nullptr) return false;
   *value = std::string_view(*found).substr(NameOf(*found).size() + 1);
@@ -52,7 +43,7 @@ void SetBatchVariable(BatchEnvironment* env, std::string_view name,
   bool replacing = false;
   size_t place = 0;
   for (size_t i = 0; i < entries.size();) {
-    if (SameName(NameOf(entries[i]), name)) {
+    if (SameIgnoringAsciiCase(NameOf(entries[i]), name)) {
       if (!replacing) place = i;
       replacing = true;
       entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(i));

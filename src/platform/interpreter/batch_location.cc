@@ -1,23 +1,10 @@
 #include "platform/interpreter/batch_location.h"
+#include "platform/interpreter/ascii_case.h"
 
 #include <dirent.h>
 #include <errno.h>
 #include <limits.h>
 #include <unistd.h>
-
-namespace {
-
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-  }
-  return true;
-}
-
-}  // namespace
 
 std::string DirectoryOfPath(std::string_view path) {
   size_t slash = path.rfind('/');
@@ -42,7 +29,7 @@ std::string PickVlmBatchName(const std::vector<std::string>& names) {
   std::string best;
   for (const std::string& name : names) {
     if (name == kVlmBatchName) return name;
-    if (SameNameIgnoringCase(name, kVlmBatchName) && (best.empty() || name < best)) {
+    if (SameIgnoringAsciiCase(name, kVlmBatchName) && (best.empty() || name < best)) {
       best = name;
     }
   }
