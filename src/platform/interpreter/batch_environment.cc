@@ -1,7 +1,8 @@
 #include "platform/interpreter/batch_environment.h"
-#include "platform/interpreter/ascii_case.h"
 
 #include <stddef.h>
+
+#include "platform/interpreter/ascii_case.h"
 
 namespace {
 

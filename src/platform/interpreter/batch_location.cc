@@ -1,10 +1,11 @@
 #include "platform/interpreter/batch_location.h"
-#include "platform/interpreter/ascii_case.h"
 
 #include <dirent.h>
 #include <errno.h>
 #include <limits.h>
 #include <unistd.h>
+
+#include "platform/interpreter/ascii_case.h"
 
 std::string DirectoryOfPath(std::string_view path) {
   size_t slash = path.rfind('/');
