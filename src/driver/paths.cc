@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "platform/dos.h"
+#include "platform/shift_jis.h"
 
 namespace {
 
@@ -47,10 +48,6 @@ bool FindArgument(int wanted, size_t* start, size_t* size) {
 // character, whatever follows them.
 size_t PathCharacterWidth(uint8_t first) {
   return (first >= 0x80 && first <= 0x9F) || first >= 0xE0 ? 2 : 1;
-}
-
-bool IsShiftJisLeadByte(uint8_t c) {
-  return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
 }
 
 // True when the last character, taken whole, is a backslash: the second
@@ -116,7 +113,7 @@ ShortString<255> LookupEnvironment(std::string_view name) {
   size_t n = name.size() < kEnvironmentNameLimit ? name.size() : kEnvironmentNameLimit;
   for (size_t i = 0; i < n; i++) {
     uint8_t c = static_cast<uint8_t>(name[i]);
-    if (IsShiftJisLeadByte(c) && i + 1 < n) {
+    if (IsSjisLeadByte(c) && i + 1 < n) {
       key[key_size++] = c;
       key[key_size++] = static_cast<uint8_t>(name[++i]);
     } else {

@@ -2,7 +2,7 @@
 
 #include <iconv.h>
 
-#include "screen/text_cell.h"
+#include "platform/text_cell.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "screen/text_cell.h"
+#include "platform/shift_jis.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "platform/display.h"
 #include "platform/machine.h"
 #include "platform/termination.h"
-#include "screen/text_cell.h"
+#include "platform/text_cell.h"
 
 bool ConsoleDoubleByteOutput;
 

@@ -9,7 +9,7 @@
 #include "platform/machine.h"
 #include "platform/memory/memory_host.h"
 #include "platform/termination.h"
-#include "screen/text_cell.h"
+#include "platform/text_cell.h"
 
 namespace {
 

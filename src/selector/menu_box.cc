@@ -3,8 +3,8 @@
 #include <string.h>
 
 #include "driver/screen_size.h"
+#include "platform/shift_jis.h"
 #include "screen/console.h"
-#include "screen/text_cell.h"
 #include "selector/text_style.h"
 
 ShortString<255> FrameChars = {8, {0x9C, 0x95, 0x9D, 0x96, 0x96, 0x9E, 0x95, 0x9F}};

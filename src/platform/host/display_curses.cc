@@ -15,7 +15,7 @@
 #include "platform/host/terminal.h"
 #include "platform/machine.h"
 #include "platform/pc98_charset.h"
-#include "screen/text_cell.h"
+#include "platform/text_cell.h"
 
 namespace {
 

@@ -3,6 +3,8 @@
 #include <iconv.h>
 #include <stdint.h>
 
+#include "platform/shift_jis.h"
+
 namespace {
 
 const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
@@ -10,10 +12,6 @@ const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
 bool g_opened = false;
 iconv_t g_to_dos = kNoConverter;
 iconv_t g_to_host = kNoConverter;
-
-bool IsLeadByte(uint8_t b) {
-  return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-}
 
 // The length of the UTF-8 sequence a byte starts, or 1 for a byte that
 // starts none (it then passes on its own).
@@ -102,7 +100,7 @@ std::string DosToHost(std::string_view sjis) {
       at++;
       continue;
     }
-    size_t length = IsLeadByte(b) && at + 1 < sjis.size() ? 2 : 1;
+    size_t length = IsSjisLeadByte(b) && at + 1 < sjis.size() ? 2 : 1;
     if (!ConvertCharacter(g_to_host, sjis.data() + at, length, out)) {
       out.append(sjis.data() + at, length);
     }

@@ -9,7 +9,7 @@
 
 #include "platform/dos.h"
 #include "platform/host/encoding.h"
-#include "screen/text_cell.h"
+#include "platform/shift_jis.h"
 
 namespace {
 

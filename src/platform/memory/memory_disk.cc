@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/dos.h"
+#include "platform/shift_jis.h"
 
 namespace {
 
@@ -45,8 +46,6 @@ struct MemoryDisk {
 
 MemoryDisk g_disk;
 
-bool IsLeadByte(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-
 // The key a path is filed under: ASCII letters in capitals, both separators
 // as "/". Double-byte characters are kept whole, so a second byte 5Ch is no
 // separator and a second byte in a-z keeps its case; no second byte is 2Fh,
@@ -55,7 +54,7 @@ std::string PathKey(const std::string& path) {
   std::string key;
   for (size_t i = 0; i < path.size(); i++) {
     uint8_t c = static_cast<uint8_t>(path[i]);
-    if (IsLeadByte(c) && i + 1 < path.size()) {
+    if (IsSjisLeadByte(c) && i + 1 < path.size()) {
       key += path[i];
       key += path[++i];
     } else if (c == '\\' || c == '/') {

@@ -1,4 +1,4 @@
-#include "screen/text_cell.h"
+#include "platform/text_cell.h"
 
 #include <gtest/gtest.h>
 

@@ -3,26 +3,12 @@
 // takes two cells (one for the half-width range 8540h-869Eh); each holds the
 // JIS code with the first JIS byte minus 20h in the low byte and the second
 // in the high byte, and the right-hand cell has bit 7 of the low byte set.
-#ifndef VELMORA_SCREEN_TEXT_CELL_H_
-#define VELMORA_SCREEN_TEXT_CELL_H_
+#ifndef VELMORA_PLATFORM_TEXT_CELL_H_
+#define VELMORA_PLATFORM_TEXT_CELL_H_
 
 #include <stdint.h>
 
-// The console's lead bytes: 81h-9Fh and E0h-FCh.
-inline bool IsSjisLeadByte(uint8_t b) {
-  return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-}
-
-// Shift-JIS 8540h-869Eh: NEC's half-width characters, one cell each.
-inline bool IsOneCellSjis(uint8_t lead, uint8_t trail) {
-  uint16_t code = static_cast<uint16_t>(lead << 8 | trail);
-  return code >= 0x8540 && code <= 0x869E;
-}
-
-// Any lead byte and any second byte give some JIS pair; second bytes outside
-// 40h-FCh give pairs that show as no character.
-void SjisToJis(uint8_t lead, uint8_t trail, uint8_t* j1, uint8_t* j2);
-void JisToSjis(uint8_t j1, uint8_t j2, uint8_t* lead, uint8_t* trail);
+#include "platform/shift_jis.h"
 
 uint16_t DoubleByteCellWord(uint8_t j1, uint8_t j2, bool right_half);
 
@@ -38,4 +24,4 @@ struct CellCharacter {
 // double-byte half.
 CellCharacter DecodeCellWord(uint16_t word);
 
-#endif  // VELMORA_SCREEN_TEXT_CELL_H_
+#endif  // VELMORA_PLATFORM_TEXT_CELL_H_
