@@ -27,6 +27,11 @@ void WriteLine(const void* bytes, size_t size) {
   TextWriteLineEnd(g_batch_file);
 }
 
+void WriteHeaderLine(int n, uint8_t dos_major) {
+  std::string_view line = HeaderLine(n, dos_major);
+  WriteLine(line.data(), line.size());
+}
+
 // After a failed write the file may end inside a command line, which the
 // interpreter would run cut short. The header alone runs nothing, so the
 // file is written again with it, as well as the failing disk allows.
@@ -38,10 +43,7 @@ void CutBackToHeader(uint8_t dos_major) {
   AssignShort(path, g_batch_file.path);
   TextAssign(g_batch_file, path);
   TextRewrite(g_batch_file);
-  for (int n = 0; n < kHeaderLines; n++) {
-    std::string_view line = HeaderLine(n, dos_major);
-    WriteLine(line.data(), line.size());
-  }
+  for (int n = 0; n < kHeaderLines; n++) WriteHeaderLine(n, dos_major);
   TextClose(g_batch_file);
   g_io_result = 0;
 }
@@ -67,8 +69,7 @@ void WriteBatchFile(const MenuRecord* menu) {
   uint8_t major, minor;
   DosGetVersion(&major, &minor);
   for (int n = 0; n < kHeaderLines; n++) {
-    std::string_view line = HeaderLine(n, major);
-    WriteLine(line.data(), line.size());
+    WriteHeaderLine(n, major);
     CheckOutput(major);
   }
   if (menu != nullptr) {

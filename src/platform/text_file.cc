@@ -92,43 +92,33 @@ void FlushBuffer(TextFile& file) {
   }
 }
 
+// Reading: the DOS open with read access only, so that a read-only file or
+// disk is no obstacle. Writing: the DOS create, which cuts an old file.
+void OpenTextFile(TextFile& file, bool writing) {
+  if (FailurePending()) return;
+  char path[80];
+  CopyPath(file, path);
+  uint16_t handle = 0;
+  uint16_t code = writing ? DosCreateFile(path, &handle)
+                          : DosOpenFile(path, kDosOpenRead, &handle);
+  if (code != 0) {
+    SetIoResult(code);
+    return;
+  }
+  StartFile(file, handle, writing);
+}
+
 }  // namespace
 
 void TextAssign(TextFile& file, const ShortString<79>& path) {
   AssignShort(file.path, path);
-  file.handle = 0;
+  StartFile(file, 0, false);
   file.open = false;
-  file.writing = false;
-  file.at_physical_end = false;
-  file.position = 0;
-  file.filled = 0;
 }
 
-void TextReset(TextFile& file) {
-  if (FailurePending()) return;
-  char path[80];
-  CopyPath(file, path);
-  uint16_t handle = 0;
-  uint16_t code = DosOpenFile(path, kDosOpenRead, &handle);
-  if (code != 0) {
-    SetIoResult(code);
-    return;
-  }
-  StartFile(file, handle, false);
-}
+void TextReset(TextFile& file) { OpenTextFile(file, false); }
 
-void TextRewrite(TextFile& file) {
-  if (FailurePending()) return;
-  char path[80];
-  CopyPath(file, path);
-  uint16_t handle = 0;
-  uint16_t code = DosCreateFile(path, &handle);
-  if (code != 0) {
-    SetIoResult(code);
-    return;
-  }
-  StartFile(file, handle, true);
-}
+void TextRewrite(TextFile& file) { OpenTextFile(file, true); }
 
 bool TextEof(TextFile& file) {
   if (FailurePending() || !ReadyForInput(file)) return true;

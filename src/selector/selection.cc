@@ -60,11 +60,10 @@ MenuRecord* MatchKeyLetter(uint8_t c) {
 }
 
 void EnterMenus(MenuRecord* root) {
-  uint16_t n = 0;
-  for (MenuRecord* m = root->link; m != nullptr; m = m->link) n++;
+  int count = CountMenus(root);
   g_selection.menus =
-      static_cast<MenuRecord**>(ReserveMemory(sizeof(MenuRecord*) * (n + 1u)));
-  n = 0;
+      static_cast<MenuRecord**>(ReserveMemory(sizeof(MenuRecord*) * (count + 1u)));
+  uint16_t n = 0;
   for (MenuRecord* m = root->link; m != nullptr; m = m->link) g_selection.menus[++n] = m;
   g_selection.count = n;
 }
