@@ -7,7 +7,6 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/ioctl.h>
 #include <wchar.h>
 
 #include "platform/display.h"
@@ -109,17 +108,6 @@ void KeepText(const uint8_t* bytes, size_t size, bool double_byte) {
 int ScreenRows() {
   int rows = WorkByte(kWorkTextRowsMinusOne) + 1;
   return rows > kMaxRows ? kMaxRows : rows;
-}
-
-bool TerminalSize(int* lines, int* columns) {
-  struct winsize size;
-  if (ioctl(TerminalDescriptor(), TIOCGWINSZ, &size) != 0 || size.ws_row == 0 ||
-      size.ws_col == 0) {
-    return false;
-  }
-  *lines = size.ws_row;
-  *columns = size.ws_col;
-  return true;
 }
 
 [[noreturn]] void Refuse(const char* message) {

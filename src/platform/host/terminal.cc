@@ -156,14 +156,6 @@ void SetScreenWorkBytes(int terminal_rows) {
   SetWorkByte(kWorkAttribute, kAttrWhite);
 }
 
-int TerminalRows() {
-  struct winsize size;
-  if (g_tty >= 0 && ioctl(g_tty, TIOCGWINSZ, &size) == 0 && size.ws_row > 0) {
-    return size.ws_row;
-  }
-  return 25;
-}
-
 // Keys one at a time, no echo, CR as CR, Ctrl-S and Ctrl-Q as keys. Ctrl-C
 // still raises SIGINT, which is the STOP key; the keys that would suspend
 // or dump the process send nothing.
@@ -269,7 +261,9 @@ void OpenTerminal() {
   EnterInputMode();
   OpenWakePipe();
   UseUtf8Locale();
-  SetScreenWorkBytes(TerminalRows());
+  int lines = 25, columns = 80;  // the PC-98's own without a terminal
+  TerminalSize(&lines, &columns);
+  SetScreenWorkBytes(lines);
 }
 
 void RestoreTerminalMode() {
@@ -277,6 +271,17 @@ void RestoreTerminalMode() {
 }
 
 int TerminalDescriptor() { return g_tty; }
+
+bool TerminalSize(int* lines, int* columns) {
+  struct winsize size;
+  if (g_tty < 0 || ioctl(g_tty, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 ||
+      size.ws_col == 0) {
+    return false;
+  }
+  *lines = size.ws_row;
+  *columns = size.ws_col;
+  return true;
+}
 
 void WriteTerminal(const void* bytes, size_t size) {
   WriteAll(g_tty >= 0 ? g_tty : STDOUT_FILENO, bytes, size);

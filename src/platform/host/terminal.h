@@ -18,6 +18,10 @@ void RestoreTerminalMode();
 // The terminal's file descriptor, or -1 when the process has none.
 int TerminalDescriptor();
 
+// The terminal's size in lines and columns; false when there is no
+// terminal or it does not tell.
+bool TerminalSize(int* lines, int* columns);
+
 // Writes to the terminal, or to standard output when there is none,
 // carrying on after partial writes and interruptions; failures are ignored.
 // Safe from a signal handler.
