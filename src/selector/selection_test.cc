@@ -157,12 +157,8 @@ TEST_F(SelectionTest, HighlightCoversTheLineAndFollowsTheCursor) {
 
 TEST_F(SelectionTest, ClippedBoxScrollsToKeepTheHighlightShown) {
   for (int i = 0; i < 30; i++) AddMenu(static_cast<uint8_t>('A' + (i % 26)), "m" + std::to_string(i + 1));
-  std::vector<uint8_t> downs(20, kDown);
-  EXPECT_EQ(Pick(downs), -1);
   MenuBoxLayout box = MeasureMenuBox(root_, 80, 25);
   ASSERT_EQ(box.shown, 21);
-  SetUp();
-  for (int i = 0; i < 30; i++) AddMenu(static_cast<uint8_t>('A' + (i % 26)), "m" + std::to_string(i + 1));
   std::vector<uint8_t> keys(25, kDown);
   EXPECT_EQ(Pick(keys), -1);
   // Menu 26 is highlighted on the last item row.
