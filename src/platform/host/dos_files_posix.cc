@@ -122,14 +122,15 @@ uint16_t BadHandleCode(uint16_t handle) {
 }  // namespace
 
 // The break (STOP, SIGTERM, SIGHUP) is taken as DOS takes it, at a call:
-// the calls that only read take it first, so that a menu file without end
-// (a character device) is read until STOP. Every call takes it when one of
+// the open and the read take it first, so that a menu file without end (a
+// character device) is read until STOP. Every call takes it when one of
 // those signals interrupts it while it waits (the open of a FIFO nobody
-// writes, the read of one that never ends, a write nobody reads). The calls
-// that change a file take it only then, so that a break never comes between
-// the create of vlm.bat and its writing, which would leave it empty.
+// writes, the read of one that never ends, a write nobody reads). A create,
+// a write and a close take it only then: a break before the create would
+// leave the last run's pick in vlm.bat for the interpreter to run again,
+// and one after it an empty or cut-off file.
 uint16_t DosOpenFile(const char* path, DosOpenMode mode, uint16_t* handle) {
-  if (mode == kDosOpenRead) TakePendingEvents();
+  TakePendingEvents();
   return OpenMapped(path, OpenFlags(mode), false, handle);
 }
 

@@ -186,9 +186,9 @@ int OpenMemoryHandles() {
 
 int MemoryReadCalls() { return g_disk.read_calls; }
 
-// As on the host, the calls that only read take a pending break first.
+// As on the host, the open and the read take a pending break first.
 uint16_t DosOpenFile(const char* path, DosOpenMode mode, uint16_t* handle) {
-  if (mode == kDosOpenRead) TakePendingEvents();
+  TakePendingEvents();
   std::string key = PathKey(path);
   if (uint16_t code = TakeFault(g_disk.open_faults, key)) return code;
   if (uint16_t code = CheckPlace(key, kDosFileNotFound)) return code;
