@@ -7,24 +7,12 @@ import os
 import signal
 import time
 
-from harness import HEADER, TerminalTest
+from harness import HEADER, TerminalTest, process_status
 
 # How each request to end is sent, and the status the shell sees.
 ENDINGS = [("Ctrl-C", 255), (signal.SIGTERM, 143), (signal.SIGHUP, 129)]
 
 ENDING_SIGNALS = 1 << (signal.SIGINT - 1) | 1 << (signal.SIGTERM - 1) | 1 << (signal.SIGHUP - 1)
-
-
-def process_status(pid):
-    fields = {}
-    try:
-        with open("/proc/%s/status" % pid) as f:
-            for line in f:
-                key, _, value = line.partition(":")
-                fields[key] = value.strip()
-    except OSError:
-        pass
-    return fields
 
 
 class EndingTest(TerminalTest):
