@@ -124,3 +124,14 @@ class OtherSignalsAtTheBox(TerminalTest):
                 self.assert_terminal_normal()
                 self.assertEqual(self.batch(), HEADER)
                 self.term.clear()
+
+
+class TerminalClosedDuringEndlessInput(EndingTest):
+    def test_the_run_ends_instead_of_spinning_as_an_orphan(self):
+        pid = self.start("velmora /dev/zero", waits=False)
+        self.term.tmux("kill-server", check=False)
+        deadline = time.time() + 10
+        while time.time() < deadline and os.path.exists("/proc/" + pid):
+            time.sleep(0.05)
+        self.assertFalse(os.path.exists("/proc/" + pid), "still running after its terminal closed")
+        self.assertEqual(self.batch(), HEADER)
