@@ -233,21 +233,6 @@ void SetScreenWorkBytes(int terminal_rows) {
   SetWorkByte(kWorkAttribute, kAttrWhite);
 }
 
-void SetKeyMode() {
-  if (g_tty < 0 || tcgetattr(g_tty, &g_saved_mode) != 0) return;
-  g_mode_saved = 1;
-  struct termios mode = g_saved_mode;
-  mode.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ECHONL | IEXTEN));
-  mode.c_lflag |= ISIG | NOFLSH;
-  mode.c_iflag &= static_cast<tcflag_t>(~(ICRNL | INLCR | IGNCR | IXON | ISTRIP));
-  mode.c_cc[VMIN] = 1;
-  mode.c_cc[VTIME] = 0;
-  mode.c_cc[VSUSP] = _POSIX_VDISABLE;
-  mode.c_cc[VQUIT] = _POSIX_VDISABLE;
-  // Keys typed before the program started stay queued, in order: no flush.
-  tcsetattr(g_tty, TCSANOW, &mode);
-}
-
 void LeaveAtExit() {
   DisplayStop();
   RestoreTerminalMode();
@@ -346,7 +331,18 @@ void OpenTerminal() {
 void EnterKeyMode() {
   if (g_key_mode) return;
   g_key_mode = true;
-  SetKeyMode();
+  if (g_tty < 0 || tcgetattr(g_tty, &g_saved_mode) != 0) return;
+  g_mode_saved = 1;
+  struct termios mode = g_saved_mode;
+  mode.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ECHONL | IEXTEN));
+  mode.c_lflag |= ISIG | NOFLSH;
+  mode.c_iflag &= static_cast<tcflag_t>(~(ICRNL | INLCR | IGNCR | IXON | ISTRIP));
+  mode.c_cc[VMIN] = 1;
+  mode.c_cc[VTIME] = 0;
+  mode.c_cc[VSUSP] = _POSIX_VDISABLE;
+  mode.c_cc[VQUIT] = _POSIX_VDISABLE;
+  // Keys typed before the program started stay queued, in order: no flush.
+  tcsetattr(g_tty, TCSANOW, &mode);
 }
 
 void RestoreTerminalMode() {
