@@ -135,3 +135,15 @@ class TerminalClosedDuringEndlessInput(EndingTest):
             time.sleep(0.05)
         self.assertFalse(os.path.exists("/proc/" + pid), "still running after its terminal closed")
         self.assertEqual(self.batch(), HEADER)
+
+
+class SignalIgnoredFromTheStart(TerminalTest):
+    def test_it_stays_ignored(self):
+        self.write("MAIN.MNU", self.menu([b"*a one", b"echo one"]))
+        # An ignored signal stays ignored in the shell's children.
+        self.term.run("trap '' USR1; velmora MAIN.MNU; echo status=$?")
+        self.term.wait_for_text(" A one")
+        os.kill(int(self.term.child_of_shell("velmora")), signal.SIGUSR1)
+        self.term.type("a")
+        self.term.wait_for_text("status=0")
+        self.assertEqual(self.batch(), HEADER + b"echo one\r\n")

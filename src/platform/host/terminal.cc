@@ -164,6 +164,11 @@ void Catch(int signal_number, void (*handler)(int), bool restart) {
   sigaction(signal_number, &action, nullptr);
 }
 
+bool Ignored(int signal_number) {
+  struct sigaction current;
+  return sigaction(signal_number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+}
+
 void TakeSignal(const SignalEntry& entry) {
   switch (entry.use) {
     case kSignalEndsRun:
@@ -175,7 +180,9 @@ void TakeSignal(const SignalEntry& entry) {
       signal(entry.number, SIG_IGN);
       break;
     case kSignalFatal:
-      Catch(entry.number, OnFatalSignal, false);
+      // One the process was started with ignored would not end it: it
+      // stays ignored.
+      if (!Ignored(entry.number)) Catch(entry.number, OnFatalSignal, false);
       break;
   }
 }
