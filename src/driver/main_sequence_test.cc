@@ -153,6 +153,37 @@ TEST_F(MainSequenceTest, TerminateAndHangupEndTheRunWithoutAMessage) {
   }
 }
 
+// A menu file that never ends (a character device) is read until STOP, a
+// SIGTERM or a SIGHUP: each DOS read takes the break first.
+TEST_F(MainSequenceTest, BreakAndEndRequestsEndTheReadingOfAnEndlessMenuFile) {
+  struct Case { char event; uint16_t code; const char* shown; };
+  for (Case c : {Case{'S', 255, "^C\r\n"}, Case{'T', 143, ""}, Case{'H', 129, ""}}) {
+    Boot("MAIN.MNU");
+    PutMemoryFile("MAIN.MNU", std::string(4 * 1024 * 1024, 'x'));
+    PutMemoryFile(kBatch, std::string(kHeader) + "old\r\n");
+    g_memory_host.pending_input_events = std::string(6, '-') + c.event;
+    EXPECT_EQ(Run(), c.code) << c.event;
+    EXPECT_LT(MemoryReadCalls(), 8) << c.event;  // the file holds 128 reads
+    EXPECT_EQ(MemoryFileBytes(kBatch), kHeader) << c.event;
+    EXPECT_EQ(g_memory_host.line_output, c.shown) << c.event;
+    EXPECT_EQ(g_memory_host.standard_output, "") << c.event;
+    EXPECT_FALSE(g_memory_host.screen_mode) << c.event;
+  }
+}
+
+// A break that arrives before vlm.bat is written is taken after its header:
+// the last run's pick must not stay in it, nor the file be left empty.
+TEST_F(MainSequenceTest, BreakBeforeTheBatchFileIsWrittenLeavesItsHeader) {
+  for (char event : {'S', 'T'}) {
+    Boot("MAIN.MNU");
+    PutMemoryFile("MAIN.MNU", "*e Editor\r\nedit\r\n");
+    PutMemoryFile(kBatch, std::string(kHeader) + "old\r\n");
+    g_memory_host.pending_input_events = std::string(1, event);
+    EXPECT_EQ(Run(), event == 'S' ? 255 : 143);
+    EXPECT_EQ(MemoryFileBytes(kBatch), kHeader);
+  }
+}
+
 TEST_F(MainSequenceTest, WriteFailureAfterTheBoxLeavesTheMessageInTheBox) {
   Boot("MAIN.MNU");
   PutMemoryFile("MAIN.MNU", "*e Editor\r\nedit one\r\nedit two\r\n");

@@ -64,7 +64,10 @@ void* ReserveMemory(size_t size);
 void ResetHeap();
 
 // Handle-based file calls. Each returns 0 or the code that ends the run:
-// a DOS error code, 101 for a full disk, 150 + n for a critical error.
+// a DOS error code, 101 for a full disk, 150 + n for a critical error. The
+// open and the read take a pending break or end request first
+// (TakePendingEvents), and so does any call a signal to end the run
+// interrupts while it waits; such a call does not return.
 enum DosOpenMode : uint8_t { kDosOpenRead = 0, kDosOpenWrite = 1, kDosOpenReadWrite = 2 };
 uint16_t DosOpenFile(const char* path, DosOpenMode mode, uint16_t* handle);
 uint16_t DosCreateFile(const char* path, uint16_t* handle);

@@ -138,6 +138,19 @@ class Terminal:
         raise AssertionError(screen)
 
 
+def process_status(pid):
+    """The fields of /proc/PID/status (State, SigCgt, ...); {} once gone."""
+    fields = {}
+    try:
+        with open("/proc/%s/status" % pid) as f:
+            for line in f:
+                key, _, value = line.partition(":")
+                fields[key] = value.strip()
+    except OSError:
+        pass
+    return fields
+
+
 def terminal_modes(term):
     """The modes stty reports once the shell has the terminal back."""
     path = os.path.join(term.cwd, "modes.txt")

@@ -127,8 +127,16 @@ class ManyRuns(Detached):
                 self.assertEqual(run_detached(self.dir).returncode, 0)
         self.assertEqual(self.batch(), HEADER + b"echo two\r\n")  # the last run picked
         self.assertEqual(len(os.listdir("/proc/self/fd")), descriptors)
-        left = set(os.listdir(tempfile.gettempdir())) - temporary
-        self.assertEqual({name for name in left if not name.startswith("vlm-")}, set())
+        left = {name for name in set(os.listdir(tempfile.gettempdir())) - temporary
+                if not name.startswith("vlm-")}
+        # Other programs on the machine (a compiler) come and go in the same
+        # directory: only what stays counts as left behind.
+        deadline = time.time() + 10
+        while left and time.time() < deadline:
+            left = {name for name in left
+                    if os.path.lexists(os.path.join(tempfile.gettempdir(), name))}
+            time.sleep(0.1)
+        self.assertEqual(left, set())
         running = subprocess.run(["pgrep", "-f", os.path.join(self.dir, "velmora")],
                                  stdout=subprocess.PIPE, text=True).stdout
         self.assertEqual(running, "")

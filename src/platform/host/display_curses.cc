@@ -115,19 +115,21 @@ int ScreenRows() {
   HostFail(message);
 }
 
+// The screen takes 20, 25 or 31 rows, whichever fits; a terminal that
+// shrinks below the rows chosen at start is shown clipped, as after any
+// resize while the box is shown.
 void CheckTerminalFits() {
   if (TerminalDescriptor() < 0) Refuse("velmora: no terminal to show the menu on");
   int lines = 0, columns = 0;
   // A terminal that does not tell its size is taken at its word that it
   // can show what terminfo says; curses finds out.
   if (!TerminalSize(&lines, &columns)) return;
-  int rows = ScreenRows() < kLeastRows ? kLeastRows : ScreenRows();
-  if (columns >= kScreenColumns && lines >= rows) return;
+  if (columns >= kScreenColumns && lines >= kLeastRows) return;
   static char message[160];
   snprintf(message, sizeof message,
            "velmora: the terminal is %d columns by %d rows; the menu needs at "
            "least %d columns by %d rows",
-           columns, lines, kScreenColumns, rows);
+           columns, lines, kScreenColumns, kLeastRows);
   Refuse(message);
 }
 
@@ -159,6 +161,10 @@ void SetUpColours() {
 
 void EnterScreenMode() {
   CheckTerminalFits();
+  // The box is about to be shown and keys read at it: from here on what is
+  // typed is not echoed into the picture. Before curses starts, which
+  // takes the terminal's mode as the one to give back.
+  EnterKeyMode();
   if (g_display.terminal == nullptr) g_display.terminal = fdopen(TerminalDescriptor(), "r+");
   if (g_display.terminal == nullptr) Refuse("velmora: the terminal cannot be drawn on");
   FILE* f = g_display.terminal;

@@ -13,6 +13,7 @@
 #include "platform/dos.h"
 #include "platform/host/path_mapping.h"
 #include "platform/host/settings.h"
+#include "platform/machine.h"
 
 namespace {
 
@@ -83,9 +84,11 @@ uint16_t OpenMapped(const char* dos_path, int flags, bool creating,
     return creating ? kDosAccessDenied : kDosFileNotFound;
   }
   int fd;
-  do {
+  for (;;) {
     fd = open(host.path.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666);
-  } while (fd < 0 && errno == EINTR);
+    if (fd >= 0 || errno != EINTR) break;
+    TakePendingEvents();
+  }
   if (fd < 0) return OpenErrorCode(errno, creating, host.path);
   struct stat st;
   if (fstat(fd, &st) != 0) {
@@ -118,7 +121,16 @@ uint16_t BadHandleCode(uint16_t handle) {
 
 }  // namespace
 
+// The break (STOP, SIGTERM, SIGHUP) is taken as DOS takes it, at a call:
+// the open and the read take it first, so that a menu file without end (a
+// character device) is read until STOP. Every call takes it when one of
+// those signals interrupts it while it waits (the open of a FIFO nobody
+// writes, the read of one that never ends, a write nobody reads). A create,
+// a write and a close take it only then: a break before the create would
+// leave the last run's pick in vlm.bat for the interpreter to run again,
+// and one after it an empty or cut-off file.
 uint16_t DosOpenFile(const char* path, DosOpenMode mode, uint16_t* handle) {
+  TakePendingEvents();
   return OpenMapped(path, OpenFlags(mode), false, handle);
 }
 
@@ -129,11 +141,14 @@ uint16_t DosCreateFile(const char* path, uint16_t* handle) {
 uint16_t DosReadFile(uint16_t handle, void* buffer, uint16_t size,
                      uint16_t* done) {
   *done = 0;
+  TakePendingEvents();
   if (size == 0) return 0;
   ssize_t n;
-  do {
+  for (;;) {
     n = read(handle, buffer, size);
-  } while (n < 0 && errno == EINTR);
+    if (n >= 0 || errno != EINTR) break;
+    TakePendingEvents();
+  }
   if (n < 0) {
     return errno == EBADF ? BadHandleCode(handle) : kCriticalGeneralFailure;
   }
@@ -151,7 +166,10 @@ uint16_t DosWriteFile(uint16_t handle, const void* buffer, uint16_t size,
   // refuses to go on.
   while (stored < size) {
     ssize_t n = write(handle, bytes + stored, size - stored);
-    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EINTR) {
+      TakePendingEvents();
+      continue;
+    }
     if (n > 0) {
       stored += static_cast<size_t>(n);
       continue;

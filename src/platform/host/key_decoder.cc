@@ -198,8 +198,15 @@ KeyDecoding DecodeEscape(const uint8_t* bytes, size_t size, bool more_may_follow
   KeyDecoding lone_esc = Key(1, kCodeEsc, 0x1B);
   if (size == 1) return more_may_follow ? Wait() : lone_esc;
   uint8_t kind = bytes[1];
-  // ESC before anything else is the ESC key; what follows is a key of its own.
-  if (kind != '[' && kind != 'O') return lone_esc;
+  // ALT and a key: the key. Before a control byte (another ESC, RETURN)
+  // ESC is the ESC key, and what follows a key of its own.
+  if (kind != '[' && kind != 'O') {
+    if (kind < 0x20 || kind == 0x7F) return lone_esc;
+    KeyDecoding key = DecodeKey(bytes + 1, size - 1, more_may_follow);
+    if (key.used == 0) return key;
+    key.used++;
+    return key;
+  }
 
   // The linux console's f1-f5: ESC [ [ A .. ESC [ [ E.
   if (kind == '[' && size >= 3 && bytes[2] == '[') {
@@ -254,6 +261,16 @@ KeyDecoding DecodeUtf8(const uint8_t* bytes, size_t size, bool more_may_follow) 
 }
 
 }  // namespace
+
+int ParseEscapeDelay(const char* text) {
+  if (text == nullptr || text[0] == '\0') return kDefaultEscapeDelayMs;
+  long value = 0;
+  for (const char* c = text; *c != '\0'; c++) {
+    if (*c < '0' || *c > '9') return kDefaultEscapeDelayMs;
+    if (value < kLongestEscapeDelayMs) value = value * 10 + (*c - '0');
+  }
+  return value > kLongestEscapeDelayMs ? kLongestEscapeDelayMs : static_cast<int>(value);
+}
 
 KeyDecoding DecodeKey(const uint8_t* bytes, size_t size, bool more_may_follow) {
   if (size == 0) return Wait();

@@ -23,7 +23,18 @@ struct KeyDecoding {
 };
 
 // Decodes the first key of `bytes`. With `more_may_follow` false an
-// incomplete sequence is given up: its ESC is taken as the ESC key.
+// incomplete sequence is given up: its ESC is taken as the ESC key. ESC
+// followed at once by a character that starts no sequence is that key with
+// ALT, which the PC-98 keyboard does not have: the key alone.
 KeyDecoding DecodeKey(const uint8_t* bytes, size_t size, bool more_may_follow);
+
+// How long the rest of an escape sequence may take to arrive, in
+// milliseconds, before its ESC is the ESC key: ESCDELAY as curses reads it
+// (decimal digits only), this default when unset or unreadable. Remote
+// links can deliver the bytes of one key this far apart; a lone ESC, which
+// ends the run, is late by as much.
+constexpr int kDefaultEscapeDelayMs = 300;
+constexpr int kLongestEscapeDelayMs = 60000;
+int ParseEscapeDelay(const char* text);
 
 #endif  // VELMORA_PLATFORM_HOST_KEY_DECODER_H_

@@ -132,9 +132,48 @@ TEST(DecodeKeyTest, LoneEscWaitsUntilNothingMoreCanArrive) {
   EXPECT_EQ(esc.key.character, 0x1B);
 }
 
-TEST(DecodeKeyTest, EscBeforeAnOrdinaryByteIsTheEscKey) {
-  EXPECT_EQ(KeyCodes("\x1B" "a"), (std::vector<int>{0x00, 0x1D}));
+// A terminal sends ALT and a key as ESC and the key at once. The PC-98 has
+// no ALT: the key alone, and above all not the ESC that cancels the menu.
+TEST(DecodeKeyTest, AltAndAKeyIsTheKey) {
+  struct Case { const char* bytes; uint8_t key_code; uint8_t character; };
+  const Case cases[] = {
+      {"\x1B" "a", 0x1D, 'a'}, {"\x1B" "E", 0x12, 'E'}, {"\x1B" "1", 0x01, '1'},
+      {"\x1B ", 0x34, ' '},    {"\x1B" "@", 0x1A, '@'}, {"\x1B\xC2\xA5", 0x0D, 0x5C},
+  };
+  for (const Case& c : cases) {
+    std::string bytes = c.bytes;
+    KeyDecoding d = Decode(bytes, true);
+    ASSERT_TRUE(d.has_key) << bytes.substr(1);
+    EXPECT_EQ(d.used, bytes.size()) << bytes.substr(1);
+    EXPECT_EQ(d.key.key_code, c.key_code) << bytes.substr(1);
+    EXPECT_EQ(d.key.character, c.character) << bytes.substr(1);
+  }
+  // Half a UTF-8 character after ESC waits for its rest.
+  EXPECT_EQ(Decode("\x1B\xC2", true).used, 0u);
+  EXPECT_EQ(KeyCodes("\x1B" "a" "\x1B" "b"), (std::vector<int>{0x1D, 0x2D}));
+}
+
+TEST(DecodeKeyTest, EscBeforeAControlByteIsTheEscKey) {
   EXPECT_EQ(KeyCodes("\x1B\x1B[A"), (std::vector<int>{0x00, 0x3A}));
+  EXPECT_EQ(KeyCodes("\x1B\r"), (std::vector<int>{0x00, 0x1C}));
+  EXPECT_EQ(KeyCodes("\x1B\x7F"), (std::vector<int>{0x00, 0x0E}));
+}
+
+TEST(ParseEscapeDelayTest, MillisecondsAsCursesReadsThem) {
+  struct Case { const char* text; int ms; };
+  const Case cases[] = {
+      {nullptr, kDefaultEscapeDelayMs}, {"", kDefaultEscapeDelayMs},
+      {"0", 0},                         {"25", 25},
+      {"300", 300},                     {"1000", 1000},
+      // Not a number: unset, as for curses.
+      {"-5", kDefaultEscapeDelayMs},    {"10ms", kDefaultEscapeDelayMs},
+      {" 50", kDefaultEscapeDelayMs},   {"1.5", kDefaultEscapeDelayMs},
+      // No wait longer than a minute, however many digits.
+      {"60001", kLongestEscapeDelayMs}, {"99999999999999999999", kLongestEscapeDelayMs},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ParseEscapeDelay(c.text), c.ms) << (c.text ? c.text : "(unset)");
+  }
 }
 
 TEST(DecodeKeyTest, SplitSequenceWaitsForItsRest) {

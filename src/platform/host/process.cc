@@ -5,6 +5,7 @@
 
 #include "platform/display.h"
 #include "platform/host.h"
+#include "platform/host/terminal.h"
 #include "platform/host/write_all.h"
 #include "platform/termination.h"
 
@@ -13,7 +14,11 @@ void HostWriteStandardOutput(const void* bytes, size_t size) {
   // report) must follow the console's last lines on the terminal's own
   // screen: written into the full-screen display it would vanish with it.
   if (g_termination.ending) DisplayStop();
-  WriteAll(STDOUT_FILENO, bytes, size);
+  // A reader that never reads must not keep the run from ending: a signal
+  // to end it abandons the report, and the run ends as that signal asks.
+  if (!WriteAll(STDOUT_FILENO, bytes, size) && RequestedEndCode() != 0) {
+    HostExitProcess(static_cast<uint16_t>(RequestedEndCode()));
+  }
 }
 
 void HostExitProcess(uint16_t code) {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "platform/dos.h"
+#include "platform/host.h"
 
 HostSettings g_host_settings = {6, 20, kDefaultHeapSize, {}};
 
@@ -31,12 +32,41 @@ int DriveIndex(char letter) {
   return -1;
 }
 
-void ParseDriveEntry(std::string_view entry, DriveMap* drives) {
-  if (entry.size() < 3 || entry[1] != '=') return;
+bool ParseDriveEntry(std::string_view entry, DriveMap* drives) {
+  if (entry.empty()) return true;
+  if (entry.size() < 3 || entry[1] != '=') return false;
   int drive = DriveIndex(entry[0]);
-  if (drive < 0) return;
+  if (drive < 0) return false;
   drives->roots[drive] = std::string(entry.substr(2));
+  return true;
 }
+
+// The value as the message shows it: in quotes, control bytes as \xNN
+// (they could steer the terminal), cut off when long.
+std::string Quoted(std::string_view value) {
+  constexpr size_t kShown = 60;
+  std::string quoted = "\"";
+  for (size_t i = 0; i < value.size() && i < kShown; i++) {
+    unsigned char c = static_cast<unsigned char>(value[i]);
+    if (c < 0x20 || c == 0x7F) {
+      static const char kHex[] = "0123456789ABCDEF";
+      quoted += "\\x";
+      quoted += kHex[c >> 4];
+      quoted += kHex[c & 15];
+    } else {
+      quoted += static_cast<char>(c);
+    }
+  }
+  quoted += value.size() > kShown ? "\"..." : "\"";
+  return quoted;
+}
+
+void Complain(std::string* problem, const char* name, std::string_view value,
+              const char* accepted) {
+  *problem = std::string("velmora: ") + name + " is " + Quoted(value) + "; " + accepted;
+}
+
+bool Given(const char* value) { return value != nullptr && value[0] != '\0'; }
 
 std::string ResolveRoot(const std::string& root, std::string_view cwd) {
   std::string path = root;
@@ -82,13 +112,16 @@ bool ParseHeapSize(std::string_view text, size_t* size) {
   return true;
 }
 
-void ParseDriveMap(std::string_view text, DriveMap* drives) {
+bool ParseDriveMap(std::string_view text, DriveMap* drives) {
+  DriveMap parsed = *drives;
   while (!text.empty()) {
     size_t end = text.find(';');
-    ParseDriveEntry(text.substr(0, end), drives);
+    if (!ParseDriveEntry(text.substr(0, end), &parsed)) return false;
     if (end == std::string_view::npos) break;
     text.remove_prefix(end + 1);
   }
+  *drives = parsed;
+  return true;
 }
 
 void ResolveDriveRoots(DriveMap* drives, std::string_view cwd) {
@@ -97,21 +130,37 @@ void ResolveDriveRoots(DriveMap* drives, std::string_view cwd) {
   }
 }
 
-HostSettings ReadSettings(const char* version, const char* heap,
-                          const char* drives) {
-  HostSettings settings = {6, 20, kDefaultHeapSize, {}};
-  if (version != nullptr) {
-    ParseDosVersion(version, &settings.dos_major, &settings.dos_minor);
+bool ReadSettings(const char* version, const char* heap, const char* drives,
+                  HostSettings* settings, std::string* problem) {
+  *settings = HostSettings{6, 20, kDefaultHeapSize, {}};
+  if (Given(version) &&
+      !ParseDosVersion(version, &settings->dos_major, &settings->dos_minor)) {
+    Complain(problem, "VELMORA_DOS_VERSION", version,
+             "it takes a DOS version as major or major.minor, the major 1 to "
+             "255, the minor one or two digits (e.g. 6.20)");
+    return false;
   }
-  if (heap != nullptr) ParseHeapSize(heap, &settings.heap_size);
-  if (drives != nullptr) ParseDriveMap(drives, &settings.drives);
-  return settings;
+  if (Given(heap) && !ParseHeapSize(heap, &settings->heap_size)) {
+    Complain(problem, "VELMORA_HEAP", heap,
+             "it takes a heap size in bytes, decimal digits only, from 1 to "
+             "1073741824 (e.g. 4194304)");
+    return false;
+  }
+  if (Given(drives) && !ParseDriveMap(drives, &settings->drives)) {
+    Complain(problem, "VELMORA_DRIVES", drives,
+             "it takes drive letters mapped to directories, letter=directory "
+             "separated by ';' (e.g. C=/srv/dos;A=/mnt/floppy)");
+    return false;
+  }
+  return true;
 }
 
 void LoadHostSettings() {
-  g_host_settings = ReadSettings(getenv("VELMORA_DOS_VERSION"),
-                                 getenv("VELMORA_HEAP"),
-                                 getenv("VELMORA_DRIVES"));
+  std::string problem;
+  if (!ReadSettings(getenv("VELMORA_DOS_VERSION"), getenv("VELMORA_HEAP"),
+                    getenv("VELMORA_DRIVES"), &g_host_settings, &problem)) {
+    HostFail(problem.c_str());
+  }
   char cwd[PATH_MAX];
   const char* here = getcwd(cwd, sizeof cwd) ? cwd : "/";
   ResolveDriveRoots(&g_host_settings.drives, here);

@@ -1,5 +1,8 @@
 // Settings of the emulated machine, read from the environment at start.
-// Each has a default, and a value that cannot be read is taken as unset.
+// Each has a default for when it is unset or empty; a value that is given
+// and cannot be read ends the run before anything is drawn, with exit code
+// 1 and one line on standard error naming the variable, its value and what
+// it accepts.
 //
 //   VELMORA_DOS_VERSION  The DOS version the program is told, as "major" or
 //                        "major.minor" with one or two minor digits, read
@@ -14,10 +17,11 @@
 //   VELMORA_DRIVES       DOS drive letters mapped to host directories, as
 //                        "C=/srv/dos;A=/mnt/floppy". Letters are taken
 //                        without regard to case, a later entry for a letter
-//                        replaces an earlier one, and entries that are not
-//                        a letter, "=" and a directory are ignored. A
-//                        relative directory is taken from the current one at
-//                        start. Default: no drives; a path with a drive
+//                        replaces an earlier one, and empty entries (";;",
+//                        a ";" at the end) are nothing; any other entry
+//                        that is not a letter, "=" and a directory makes
+//                        the value unreadable. A relative directory is
+//                        taken from the current one at start. Default: no drives; a path with a drive
 //                        letter then names no directory.
 #ifndef VELMORA_PLATFORM_HOST_SETTINGS_H_
 #define VELMORA_PLATFORM_HOST_SETTINGS_H_
@@ -50,21 +54,23 @@ extern HostSettings g_host_settings;
 bool ParseDosVersion(std::string_view text, uint8_t* major, uint8_t* minor);
 bool ParseHeapSize(std::string_view text, size_t* size);
 
-// Adds the entries of a VELMORA_DRIVES value to the map, as given.
-void ParseDriveMap(std::string_view text, DriveMap* drives);
+// Adds the entries of a VELMORA_DRIVES value to the map, as given; false,
+// leaving the map alone, when an entry is malformed.
+bool ParseDriveMap(std::string_view text, DriveMap* drives);
 
 // Makes each root absolute against `cwd`, resolves it when it exists (so it
 // compares with the host's current directory and /proc/self/exe, which have
 // their links resolved), and drops trailing "/".
 void ResolveDriveRoots(DriveMap* drives, std::string_view cwd);
 
-// The settings from the three values (null: unset), defaults where unset or
-// unreadable. The drive roots are as given, not yet resolved.
-HostSettings ReadSettings(const char* version, const char* heap,
-                          const char* drives);
+// The settings from the three values (null or empty: unset), defaults where
+// unset. The drive roots are as given, not yet resolved. False when a value
+// cannot be read, with the line that says so in `problem`.
+bool ReadSettings(const char* version, const char* heap, const char* drives,
+                  HostSettings* settings, std::string* problem);
 
 // ReadSettings from the process environment, the roots resolved, into
-// g_host_settings.
+// g_host_settings; an unreadable value ends the run (HostFail).
 void LoadHostSettings();
 
 // The root of a drive letter (either case), or null when not mapped.

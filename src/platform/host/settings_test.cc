@@ -89,9 +89,9 @@ TEST(ParseDriveMapTest, LaterEntriesWin) {
   EXPECT_EQ(drives.roots[3], "/d");
 }
 
-TEST(ParseDriveMapTest, IgnoresMalformedEntriesOnly) {
+TEST(ParseDriveMapTest, EmptyEntriesAreNothing) {
   DriveMap drives;
-  ParseDriveMap(";C;D=;EE=/x;1=/x;=/x;F:/x;;G=/g;Z=/z z;", &drives);
+  EXPECT_TRUE(ParseDriveMap(";;G=/g;;Z=/z z;", &drives));
   for (int d = 0; d < kDriveCount; d++) {
     char letter = static_cast<char>('A' + d);
     if (letter == 'G') {
@@ -104,7 +104,18 @@ TEST(ParseDriveMapTest, IgnoresMalformedEntriesOnly) {
   }
 }
 
-TEST(ReadSettingsTest, DefaultsWhereUnsetOrUnreadable) {
+TEST(ParseDriveMapTest, RefusesAMalformedEntryAndKeepsTheMap) {
+  for (const char* text : {"C", "D=", "EE=/x", "1=/x", "=/x", "F:/x", "G=/g;C",
+                           "/srv/dos", "C:=/x"}) {
+    DriveMap drives;
+    drives.roots[0] = "/kept";
+    EXPECT_FALSE(ParseDriveMap(text, &drives)) << text;
+    EXPECT_EQ(drives.roots[0], "/kept") << text;
+    EXPECT_EQ(drives.roots[6], "") << text;
+  }
+}
+
+TEST(ReadSettingsTest, DefaultsWhereUnsetOrEmpty) {
   struct Case {
     const char* version;
     const char* heap;
@@ -115,19 +126,62 @@ TEST(ReadSettingsTest, DefaultsWhereUnsetOrUnreadable) {
   const Case cases[] = {
       {nullptr, nullptr, 6, 20, kDefaultHeapSize},
       {"", "", 6, 20, kDefaultHeapSize},
-      {"x", "lots", 6, 20, kDefaultHeapSize},
       {"3.3", "65536", 3, 30, 65536},
-      {"5", "2000000000", 5, 0, kDefaultHeapSize},
+      {"5", "1073741824", 5, 0, size_t{1} << 30},
   };
   for (const Case& c : cases) {
-    HostSettings s = ReadSettings(c.version, c.heap, nullptr);
+    HostSettings s;
+    std::string problem;
+    ASSERT_TRUE(ReadSettings(c.version, c.heap, "", &s, &problem)) << problem;
     EXPECT_EQ(s.dos_major, c.major);
     EXPECT_EQ(s.dos_minor, c.minor);
     EXPECT_EQ(s.heap_size, c.heap_size);
     for (const std::string& root : s.drives.roots) EXPECT_EQ(root, "");
   }
-  HostSettings s = ReadSettings(nullptr, nullptr, "C=/srv/dos");
+  HostSettings s;
+  std::string problem;
+  ASSERT_TRUE(ReadSettings(nullptr, nullptr, "C=/srv/dos", &s, &problem));
   EXPECT_EQ(s.drives.roots[2], "/srv/dos");
+}
+
+// No silent default for a value that was given: the line names the
+// variable, shows the value and says what is accepted.
+TEST(ReadSettingsTest, AMalformedValueIsRefusedWithOneLine) {
+  struct Case {
+    const char* version;
+    const char* heap;
+    const char* drives;
+    const char* line;
+  };
+  const Case cases[] = {
+      {nullptr, "0", nullptr, "velmora: VELMORA_HEAP is \"0\"; it takes a heap size in bytes"},
+      {nullptr, "-1", nullptr, "VELMORA_HEAP is \"-1\"; "},
+      {nullptr, "99999999999", nullptr, "VELMORA_HEAP is \"99999999999\"; "},
+      {nullptr, "lots", nullptr, "VELMORA_HEAP is \"lots\"; "},
+      {"garbage", nullptr, nullptr,
+       "velmora: VELMORA_DOS_VERSION is \"garbage\"; it takes a DOS version"},
+      {"0.0", nullptr, nullptr, "VELMORA_DOS_VERSION is \"0.0\"; "},
+      {nullptr, nullptr, "C:/srv", "velmora: VELMORA_DRIVES is \"C:/srv\"; it takes drive letters"},
+      // Control bytes are shown, not sent to the terminal.
+      {nullptr, "\x1b[2J", nullptr, "VELMORA_HEAP is \"\\x1B[2J\"; "},
+  };
+  for (const Case& c : cases) {
+    HostSettings s;
+    std::string problem;
+    EXPECT_FALSE(ReadSettings(c.version, c.heap, c.drives, &s, &problem)) << c.line;
+    EXPECT_NE(problem.find(c.line), std::string::npos) << problem;
+    EXPECT_EQ(problem.find('\n'), std::string::npos) << problem;
+    EXPECT_EQ(problem.find('\x1b'), std::string::npos) << problem;
+  }
+}
+
+TEST(ReadSettingsTest, ALongValueIsCutOffInTheLine) {
+  std::string heap(5000, '9');
+  HostSettings s;
+  std::string problem;
+  EXPECT_FALSE(ReadSettings(nullptr, heap.c_str(), nullptr, &s, &problem));
+  EXPECT_LT(problem.size(), 300u);
+  EXPECT_NE(problem.find("999\"...; "), std::string::npos) << problem;
 }
 
 TEST(ResolveDriveRootsTest, MakesRootsAbsoluteAndPlain) {

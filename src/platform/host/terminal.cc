@@ -31,6 +31,9 @@ volatile sig_atomic_t g_interrupted;
 volatile sig_atomic_t g_terminated;
 volatile sig_atomic_t g_hung_up;
 volatile sig_atomic_t g_resized;
+// The exit code of the last request to end (255, 143, 129), never taken
+// back: a write that waits once the run is to end gives up for it.
+volatile sig_atomic_t g_end_code;
 
 // The handlers also write a byte here, so that a wait that began just
 // after a flag was tested still wakes up.
@@ -47,9 +50,12 @@ size_t g_input_size;
 struct timespec g_input_arrived;
 
 // How long the rest of an escape sequence may take to arrive before its ESC
-// counts as the ESC key: well above what a terminal needs to send one, well
-// below what a person notices.
-constexpr int kEscapeWaitMs = 40;
+// counts as the ESC key (ESCDELAY).
+int g_escape_delay_ms = kDefaultEscapeDelayMs;
+
+// The terminal is in the mode EnterKeyMode sets; until then it is left in
+// the shell's mode and its input is not read.
+bool g_key_mode;
 
 void Wake() {
   if (g_wake_write < 0) return;
@@ -60,18 +66,20 @@ void Wake() {
   errno = saved;
 }
 
-void OnInterrupt(int) {
-  g_interrupted = 1;
-  Wake();
-}
-
-void OnTerminate(int) {
-  g_terminated = 1;
-  Wake();
-}
-
-void OnHangUp(int) {
-  g_hung_up = 1;
+// STOP (SIGINT), SIGTERM and SIGHUP end the run through the termination
+// sequence, at the next DOS call or key wait, or as soon as a call that
+// waits is interrupted by them.
+void OnEndSignal(int signal_number) {
+  if (signal_number == SIGINT) {
+    g_interrupted = 1;
+    g_end_code = 255;
+  } else if (signal_number == SIGHUP) {
+    g_hung_up = 1;
+    g_end_code = 129;
+  } else {
+    g_terminated = 1;
+    g_end_code = 143;
+  }
   Wake();
 }
 
@@ -80,37 +88,113 @@ void OnResize(int) {
   Wake();
 }
 
+// Any other signal that would end the process: the terminal is put back
+// (full screen left, cursor shown, the shell's input mode), then the
+// process ends by that signal, as it would have without the handler.
 void OnFatalSignal(int signal_number) {
   size_t n = static_cast<size_t>(g_screen_exit_size);
   if (n > 0 && g_tty >= 0) WriteTerminal(g_screen_exit, n);
   RestoreTerminalMode();
   signal(signal_number, SIG_DFL);
+  sigset_t own;
+  sigemptyset(&own);
+  sigaddset(&own, signal_number);
   raise(signal_number);
+  sigprocmask(SIG_UNBLOCK, &own, nullptr);
 }
 
-void Catch(int signal_number, void (*handler)(int)) {
+enum SignalUse : uint8_t { kSignalEndsRun, kSignalIgnored, kSignalFatal };
+
+struct SignalEntry {
+  int number;
+  SignalUse use;
+};
+
+// Every signal whose default action ends the process, but SIGKILL and
+// SIGSTOP, which cannot be caught (the real-time signals are added to them
+// in InstallSignalHandlers).
+constexpr SignalEntry kEndingSignals[] = {
+    {SIGINT, kSignalEndsRun},
+    {SIGTERM, kSignalEndsRun},
+    {SIGHUP, kSignalEndsRun},
+    // A file-size limit must show as a failed write, not kill the run; a
+    // closed pipe on standard output likewise (its writes are not checked).
+    {SIGXFSZ, kSignalIgnored},
+    {SIGPIPE, kSignalIgnored},
+    {SIGQUIT, kSignalFatal},
+    {SIGILL, kSignalFatal},
+    {SIGTRAP, kSignalFatal},
+    {SIGABRT, kSignalFatal},
+    {SIGBUS, kSignalFatal},
+    {SIGFPE, kSignalFatal},
+    {SIGSEGV, kSignalFatal},
+    {SIGUSR1, kSignalFatal},
+    {SIGUSR2, kSignalFatal},
+    {SIGALRM, kSignalFatal},
+    {SIGVTALRM, kSignalFatal},
+    {SIGPROF, kSignalFatal},
+    {SIGXCPU, kSignalFatal},
+    {SIGSYS, kSignalFatal},
+    {SIGIO, kSignalFatal},
+#ifdef SIGSTKFLT
+    {SIGSTKFLT, kSignalFatal},
+#endif
+#ifdef SIGPWR
+    {SIGPWR, kSignalFatal},
+#endif
+#ifdef SIGEMT
+    {SIGEMT, kSignalFatal},
+#endif
+#ifdef SIGLOST
+    {SIGLOST, kSignalFatal},
+#endif
+};
+
+void Catch(int signal_number, void (*handler)(int), bool restart) {
   struct sigaction action;
   memset(&action, 0, sizeof action);
   action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
+  // One fatal signal is handled at a time: the terminal is put back once.
+  if (handler == OnFatalSignal) {
+    sigfillset(&action.sa_mask);
+  } else {
+    sigemptyset(&action.sa_mask);
+  }
+  action.sa_flags = restart ? SA_RESTART : 0;
   sigaction(signal_number, &action, nullptr);
 }
 
+bool Ignored(int signal_number) {
+  struct sigaction current;
+  return sigaction(signal_number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+}
+
+void TakeSignal(const SignalEntry& entry) {
+  switch (entry.use) {
+    case kSignalEndsRun:
+      // Not restarted: a call that waits (a FIFO's open, a read that never
+      // ends, a write nobody reads) returns, and the run can end.
+      Catch(entry.number, OnEndSignal, false);
+      break;
+    case kSignalIgnored:
+      signal(entry.number, SIG_IGN);
+      break;
+    case kSignalFatal:
+      // One the process was started with ignored would not end it: it
+      // stays ignored.
+      if (!Ignored(entry.number)) Catch(entry.number, OnFatalSignal, false);
+      break;
+  }
+}
+
 void InstallSignalHandlers() {
-  Catch(SIGINT, OnInterrupt);
-  Catch(SIGTERM, OnTerminate);
-  Catch(SIGHUP, OnHangUp);
-  Catch(SIGWINCH, OnResize);
-  // A file-size limit must show as a failed write, not kill the run; a
-  // closed pipe on standard output likewise (its writes are not checked).
-  signal(SIGXFSZ, SIG_IGN);
-  signal(SIGPIPE, SIG_IGN);
+  for (const SignalEntry& entry : kEndingSignals) TakeSignal(entry);
+  for (int n = SIGRTMIN; n <= SIGRTMAX; n++) TakeSignal(SignalEntry{n, kSignalFatal});
+  // A new size only asks for a new picture; nothing is interrupted for it.
+  Catch(SIGWINCH, OnResize, true);
   // Stopping with the terminal in Velmora's mode would leave the shell a
   // terminal it cannot use; the keyboard cannot send it, nor shall kill.
   signal(SIGTSTP, SIG_IGN);
-  const int fatal[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGQUIT};
-  for (int s : fatal) Catch(s, OnFatalSignal);
 }
 
 void OpenWakePipe() {
@@ -156,24 +240,6 @@ void SetScreenWorkBytes(int terminal_rows) {
   SetWorkByte(kWorkAttribute, kAttrWhite);
 }
 
-// Keys one at a time, no echo, CR as CR, Ctrl-S and Ctrl-Q as keys. Ctrl-C
-// still raises SIGINT, which is the STOP key; the keys that would suspend
-// or dump the process send nothing.
-void EnterInputMode() {
-  if (g_tty < 0 || tcgetattr(g_tty, &g_saved_mode) != 0) return;
-  g_mode_saved = 1;
-  struct termios mode = g_saved_mode;
-  mode.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ECHONL | IEXTEN));
-  mode.c_lflag |= ISIG | NOFLSH;
-  mode.c_iflag &= static_cast<tcflag_t>(~(ICRNL | INLCR | IGNCR | IXON | ISTRIP));
-  mode.c_cc[VMIN] = 1;
-  mode.c_cc[VTIME] = 0;
-  mode.c_cc[VSUSP] = _POSIX_VDISABLE;
-  mode.c_cc[VQUIT] = _POSIX_VDISABLE;
-  // Keys typed before the program started stay queued: no flush.
-  tcsetattr(g_tty, TCSANOW, &mode);
-}
-
 void LeaveAtExit() {
   DisplayStop();
   RestoreTerminalMode();
@@ -210,6 +276,8 @@ void TakeSignalFlags() {
 
 bool KeyBufferFull() { return g_machine.key_count >= kKeyBufferSize; }
 
+bool EscapeMayGoOn() { return MillisecondsSince(g_input_arrived) < g_escape_delay_ms; }
+
 // Reads what the terminal has without waiting. A closed terminal is a
 // hang-up: nobody is left to press a key.
 void ReadTerminal() {
@@ -232,7 +300,7 @@ void ReadTerminal() {
 // Turns the bytes read into keys for the BIOS key buffer. What does not
 // fit stays here, and so stays typed ahead, until the program reads keys.
 void DecodeInput() {
-  bool more_may_follow = MillisecondsSince(g_input_arrived) < kEscapeWaitMs;
+  bool more_may_follow = EscapeMayGoOn();
   size_t at = 0;
   while (at < g_input_size && !KeyBufferFull()) {
     KeyDecoding d = DecodeKey(g_input + at, g_input_size - at, more_may_follow);
@@ -255,10 +323,8 @@ void OpenTerminal() {
   OpenDoubleByteConversion();
   InstallSignalHandlers();
   atexit(LeaveAtExit);
-  // As early as can be: keys typed from here on are not echoed below the
-  // prompt but wait for the program.
   g_tty = open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
-  EnterInputMode();
+  g_escape_delay_ms = ParseEscapeDelay(getenv("ESCDELAY"));
   OpenWakePipe();
   UseUtf8Locale();
   int lines = 25, columns = 80;  // the PC-98's own without a terminal
@@ -266,11 +332,33 @@ void OpenTerminal() {
   SetScreenWorkBytes(lines);
 }
 
+// Keys one at a time, no echo, CR as CR, Ctrl-S and Ctrl-Q as keys. Ctrl-C
+// still raises SIGINT, which is the STOP key; the keys that would suspend
+// or dump the process send nothing.
+void EnterKeyMode() {
+  if (g_key_mode) return;
+  g_key_mode = true;
+  if (g_tty < 0 || tcgetattr(g_tty, &g_saved_mode) != 0) return;
+  g_mode_saved = 1;
+  struct termios mode = g_saved_mode;
+  mode.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ECHONL | IEXTEN));
+  mode.c_lflag |= ISIG | NOFLSH;
+  mode.c_iflag &= static_cast<tcflag_t>(~(ICRNL | INLCR | IGNCR | IXON | ISTRIP));
+  mode.c_cc[VMIN] = 1;
+  mode.c_cc[VTIME] = 0;
+  mode.c_cc[VSUSP] = _POSIX_VDISABLE;
+  mode.c_cc[VQUIT] = _POSIX_VDISABLE;
+  // Keys typed before the program started stay queued, in order: no flush.
+  tcsetattr(g_tty, TCSANOW, &mode);
+}
+
 void RestoreTerminalMode() {
   if (g_mode_saved && g_tty >= 0) tcsetattr(g_tty, TCSANOW, &g_saved_mode);
 }
 
 int TerminalDescriptor() { return g_tty; }
+
+int RequestedEndCode() { return g_end_code; }
 
 bool TerminalSize(int* lines, int* columns) {
   struct winsize size;
@@ -297,19 +385,20 @@ void SetTerminalScreenExit(const char* sequence) {
 
 void HostPollInput() {
   TakeSignalFlags();
-  if (g_tty < 0) return;
+  if (g_tty < 0 || !g_key_mode) return;
   ReadTerminal();
   DecodeInput();
 }
 
 void HostWaitForInput() {
   if (g_tty < 0) HostFail("velmora: there is no terminal to read keys from");
+  EnterKeyMode();
   DisplayFlush();
   if (g_interrupted || g_terminated || g_hung_up || g_resized) return;
   if (g_machine.key_count > 0) return;
   int timeout = -1;
   if (g_input_size > 0) {
-    timeout = kEscapeWaitMs - MillisecondsSince(g_input_arrived);
+    timeout = g_escape_delay_ms - MillisecondsSince(g_input_arrived);
     if (timeout <= 0) return;
   }
   struct pollfd p[2] = {{g_tty, POLLIN, 0}, {g_wake_read, POLLIN, 0}};

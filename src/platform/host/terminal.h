@@ -7,13 +7,25 @@
 #include <stddef.h>
 
 // Opens /dev/tty (none is fine: output then goes to standard output), sets
-// the work-area bytes from its size, enters the input mode Velmora needs and
-// makes sure every way out of the process leaves the terminal as it was.
+// the work-area bytes from its size, takes every signal that would end the
+// process, and makes sure every way out of the process leaves the terminal
+// as it was. The terminal's input mode is left alone until EnterKeyMode.
 void OpenTerminal();
+
+// Enters the input mode the box needs: keys one at a time, unechoed. Keys
+// typed before are kept, in order. Called once keys are wanted, so that a
+// run that never gets that far leaves the terminal as the shell set it.
+// Does nothing the second time.
+void EnterKeyMode();
 
 // Puts the terminal's own input mode back. Safe to call more than once and
 // from a signal handler.
 void RestoreTerminalMode();
+
+// The exit code a request to end the run asked for (255 for STOP, 143 for
+// SIGTERM, 129 for SIGHUP), or 0 when none has arrived. Writes that wait
+// give up once it is set.
+int RequestedEndCode();
 
 // The terminal's file descriptor, or -1 when the process has none.
 int TerminalDescriptor();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/dos.h"
+#include "platform/machine.h"
 #include "platform/shift_jis.h"
 
 namespace {
@@ -185,7 +186,9 @@ int OpenMemoryHandles() {
 
 int MemoryReadCalls() { return g_disk.read_calls; }
 
+// As on the host, the open and the read take a pending break first.
 uint16_t DosOpenFile(const char* path, DosOpenMode mode, uint16_t* handle) {
+  TakePendingEvents();
   std::string key = PathKey(path);
   if (uint16_t code = TakeFault(g_disk.open_faults, key)) return code;
   if (uint16_t code = CheckPlace(key, kDosFileNotFound)) return code;
@@ -204,6 +207,7 @@ uint16_t DosCreateFile(const char* path, uint16_t* handle) {
 
 uint16_t DosReadFile(uint16_t handle, void* buffer, uint16_t size, uint16_t* done) {
   *done = 0;
+  TakePendingEvents();
   g_disk.read_calls++;
   OpenHandle* h = FindHandle(handle);
   if (h == nullptr) return kDosInvalidHandle;

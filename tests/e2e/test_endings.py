@@ -1,0 +1,149 @@
+"""Every way a run can be ended from outside, on the real program in a
+real terminal: STOP, SIGTERM and SIGHUP at any moment, also while a file
+waits or never ends; every other signal that would end the process. Each
+leaves the terminal usable."""
+
+import os
+import signal
+import time
+
+from harness import HEADER, TerminalTest, process_status
+
+# How each request to end is sent, and the status the shell sees.
+ENDINGS = [("Ctrl-C", 255), (signal.SIGTERM, 143), (signal.SIGHUP, 129)]
+
+ENDING_SIGNALS = 1 << (signal.SIGINT - 1) | 1 << (signal.SIGTERM - 1) | 1 << (signal.SIGHUP - 1)
+
+
+class EndingTest(TerminalTest):
+    def start(self, command, waits):
+        """Runs the command and returns the pid of its velmora once it has
+        taken the signals that end a run (and, when `waits`, sleeps in a
+        call that waits)."""
+        self.term.run(command + "; echo status=$?")
+        deadline = time.time() + 10
+        while time.time() < deadline:
+            pid = self.term.child_of_shell("velmora")
+            fields = process_status(pid) if pid else {}
+            caught = int(fields.get("SigCgt", "0"), 16)
+            sleeping = fields.get("State", "").startswith("S")
+            if caught & ENDING_SIGNALS == ENDING_SIGNALS and (sleeping or not waits):
+                return pid
+            time.sleep(0.02)
+        self.fail("velmora did not get going:\n" + self.term.screen())
+
+    def end(self, pid, how):
+        if how == "Ctrl-C":
+            self.term.keys("C-c")
+        else:
+            os.kill(int(pid), how)
+
+    def assert_ends(self, command, waits, cleanup=None):
+        for how, status in ENDINGS:
+            with self.subTest(command=command, ending=str(how)):
+                pid = self.start(command, waits)
+                sent = time.time()
+                self.end(pid, how)
+                self.term.wait_for_text("status=%d" % status)
+                # Recorded, not asserted: the issue asks for under a second.
+                print("\n  %s, %s: ended after %.2f s" % (command, how, time.time() - sent))
+                self.assert_terminal_normal()
+                if cleanup:
+                    cleanup()
+                self.term.clear()
+
+
+class EndlessInput(EndingTest):
+    def test_a_character_device_without_end(self):
+        self.assert_ends("velmora /dev/zero", waits=False)
+        self.assertEqual(self.batch(), HEADER)
+
+    def test_a_fifo_menu_file_nobody_writes(self):
+        os.mkfifo(os.path.join(self.work, "F.MNU"))
+        self.assert_ends("velmora F.MNU", waits=True)
+        self.assertEqual(self.batch(), HEADER)
+
+    def test_a_fifo_whose_writer_never_stops(self):
+        os.mkfifo(os.path.join(self.work, "F.MNU"))
+        # LF ends no line: one line without end. The writer dies of SIGPIPE
+        # once velmora has gone.
+        self.assert_ends("yes '*a one' > F.MNU & velmora F.MNU", waits=False)
+
+    def test_a_fifo_vlm_bat(self):
+        os.mkfifo(os.path.join(self.bin, "vlm.bat"))
+        self.write("MAIN.MNU", self.menu([b"*a one", b"echo one"]))
+        self.assert_ends("velmora MAIN.MNU", waits=True)
+        self.assert_ends("velmora", waits=True)
+
+    def test_the_terminal_as_menu_file(self):
+        # Read as the shell's terminal reads: Ctrl-C is STOP, not menu text.
+        self.assert_ends("velmora /dev/tty", waits=True)
+        # Ctrl-D twice ends what was typed, and it is the menu file.
+        self.term.run("velmora /dev/tty; echo status=$?")
+        self.term.wait_for(lambda s: self.term.child_of_shell("velmora") != "")
+        self.term.type("*a one")
+        self.term.keys("C-d", "C-d")
+        self.term.wait_for_text(" A one")
+        self.term.keys("Escape")
+        self.term.wait_for_text("status=0")
+        self.assert_terminal_normal()
+
+
+class ReportNobodyReads(EndingTest):
+    def test_a_full_pipe_on_standard_output(self):
+        fifo = os.path.join(self.work, "out.fifo")
+        os.mkfifo(fifo)
+        reader = os.open(fifo, os.O_RDONLY | os.O_NONBLOCK)
+        try:
+            writer = os.open(fifo, os.O_WRONLY | os.O_NONBLOCK)
+            try:
+                while True:
+                    os.write(writer, b"x" * 4096)
+            except BlockingIOError:
+                pass
+            os.close(writer)
+            # The message is shown, then the report waits for room for ever.
+            self.assert_ends("velmora NONE.MNU > out.fifo", waits=True)
+        finally:
+            os.close(reader)
+
+
+class OtherSignalsAtTheBox(TerminalTest):
+    def test_the_terminal_is_put_back_and_the_process_dies_by_the_signal(self):
+        self.write("MAIN.MNU", self.menu([b"*a one", b"echo one"]))
+        for sig in (signal.SIGUSR1, signal.SIGALRM, signal.SIGUSR2, signal.SIGVTALRM,
+                    signal.SIGRTMIN + 2):
+            with self.subTest(signal=int(sig)):
+                self.term.run("velmora MAIN.MNU; echo status=$?")
+                self.term.wait_for_text(" A one")
+                self.assertTrue(self.term.alternate_screen())
+                os.kill(int(self.term.child_of_shell("velmora")), sig)
+                screen = self.term.wait_for_text("status=%d" % (128 + sig))
+                self.assertIn("$ velmora MAIN.MNU; echo status=", screen)
+                self.assertNotIn(" A one", screen)
+                self.assert_terminal_normal()
+                self.assertEqual(self.batch(), HEADER)
+                self.term.clear()
+
+
+class TerminalClosedDuringEndlessInput(EndingTest):
+    def test_the_run_ends_instead_of_spinning_as_an_orphan(self):
+        pid = self.start("velmora /dev/zero", waits=False)
+        self.term.tmux("kill-server", check=False)
+        deadline = time.time() + 10
+        while time.time() < deadline and os.path.exists("/proc/" + pid):
+            time.sleep(0.05)
+        self.assertFalse(os.path.exists("/proc/" + pid), "still running after its terminal closed")
+        self.assertEqual(self.batch(), HEADER)
+
+
+class SignalIgnoredFromTheStart(TerminalTest):
+    def test_it_stays_ignored(self):
+        self.write("MAIN.MNU", self.menu([b"*a one", b"echo one"]))
+        # An ignored signal stays ignored in the shell's children.
+        self.term.run("trap '' USR1; velmora MAIN.MNU; echo status=$?")
+        self.term.wait_for_text(" A one")
+        os.kill(int(self.term.child_of_shell("velmora")), signal.SIGUSR1)
+        self.term.type("a")
+        self.term.wait_for_text("status=0")
+        self.assertEqual(self.batch(), HEADER + b"echo one\r\n")

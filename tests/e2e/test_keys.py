@@ -1,0 +1,94 @@
+"""Keys as a terminal delivers them: typed ahead of the program, split by a
+slow link, with ALT. On the real program in a real terminal."""
+
+import os
+import threading
+import time
+
+from harness import HEADER, TerminalTest, process_status
+
+MENU = [b"*a one", b"echo one", b"*b two", b"echo two", b"*c three", b"echo three"]
+
+
+class TypeAhead(TerminalTest):
+    def test_keys_typed_before_the_start_are_read_in_order(self):
+        self.write("MAIN.MNU", self.menu(MENU))
+        self.term.run("sleep 1; velmora MAIN.MNU; echo status=$?")
+        # Typed while sleep still runs, in the shell's own terminal mode.
+        self.term.keys("Down", "Down", "Up", "Down", "Down", "Enter")
+        self.term.wait_for_text("status=0")
+        self.assertEqual(self.batch(), HEADER + b"echo three\r\n")
+        self.assert_terminal_normal()
+
+    def test_keys_typed_while_the_menu_file_is_read_wait_for_the_box(self):
+        fifo = os.path.join(self.work, "F.MNU")
+        os.mkfifo(fifo)
+        self.term.run("velmora F.MNU; echo status=$?")
+        deadline = time.time() + 10
+        while time.time() < deadline:
+            pid = self.term.child_of_shell("velmora")
+            if pid and process_status(pid).get("State", "").startswith("S"):
+                break
+            time.sleep(0.02)
+        self.term.keys("Down", "Enter")
+        time.sleep(0.2)  # lets the keys reach the terminal first; not needed for the result
+        def write_menu():
+            with open(fifo, "wb") as f:
+                f.write(self.menu(MENU))
+        writer = threading.Thread(target=write_menu)
+        writer.start()
+        self.term.wait_for_text("status=0")
+        writer.join()
+        self.assertEqual(self.batch(), HEADER + b"echo two\r\n")
+
+
+class SlowLink(TerminalTest):
+    def show_box(self, prefix=""):
+        self.write("MAIN.MNU", self.menu(MENU))
+        self.term.clear()
+        self.term.run(prefix + "velmora MAIN.MNU; echo status=$?")
+        self.term.wait_for_text(" A one")
+
+    def highlighted(self):
+        for line in self.term.screen(attributes=True).split("\n"):
+            if "\x1b[7m" in line:
+                for title in (" A one", " B two", " C three"):
+                    if title in line:
+                        return title.strip()
+        return None
+
+    def send_split(self, first, pause, rest):
+        """ESC, then the rest of the sequence `pause` seconds later: tmux
+        waits between the two within one command queue."""
+        self.term.tmux("send-keys", first, ";", "run-shell", "sleep %s" % pause, ";",
+                       "send-keys", "-l", rest)
+
+    def test_a_cursor_key_split_by_the_link_moves_the_highlight(self):
+        for prefix, pause in (("ESCDELAY=300 ", 0.1), ("", 0.06)):
+            with self.subTest(escdelay=prefix, pause=pause):
+                self.show_box(prefix)
+                self.assertEqual(self.highlighted(), "A one")
+                self.send_split("Escape", pause, "[B")
+                deadline = time.time() + 10
+                while self.highlighted() != "B two" and time.time() < deadline:
+                    time.sleep(0.05)
+                self.assertEqual(self.highlighted(), "B two", self.term.screen())
+                self.term.keys("Enter")
+                screen = self.term.wait_for_text("status=0")
+                self.assertNotIn("[B", screen)
+                self.assertEqual(self.batch(), HEADER + b"echo two\r\n")
+
+    def test_a_lone_escape_still_cancels(self):
+        for prefix in ("ESCDELAY=300 ", "", "ESCDELAY=0 "):
+            with self.subTest(escdelay=prefix):
+                self.show_box(prefix)
+                self.term.keys("Escape")
+                self.term.wait_for_text("status=0")
+                self.assertEqual(self.batch(), HEADER)
+                self.assert_terminal_normal()
+
+    def test_alt_and_a_letter_is_the_letter(self):
+        self.show_box()
+        self.term.keys("M-c")
+        self.term.wait_for_text("status=0")
+        self.assertEqual(self.batch(), HEADER + b"echo three\r\n")
