@@ -83,6 +83,10 @@ class Terminal:
     def lines(self):
         return self.screen().split("\n")
 
+    def tty(self):
+        """The terminal device of the window's shell, as /dev/pts/N."""
+        return self.tmux("display-message", "-p", "#{pane_tty}").stdout.strip()
+
     def cursor(self):
         out = self.tmux("display-message", "-p", "#{cursor_x},#{cursor_y}").stdout.strip()
         x, y = out.split(",")
@@ -138,6 +142,36 @@ class Terminal:
         raise AssertionError(screen)
 
 
+def session_key(tty):
+    """The name vlm gives the session directory of a terminal: /dev/pts/3
+    is pts-3."""
+    name = tty[len("/dev/"):] if tty.startswith("/dev/") else tty
+    return name.replace("/", "-") if name else "no-terminal"
+
+
+def session_dir(runtime_dir, tty, run=1):
+    """The session directory of vlm's `run`-th run at once in a terminal."""
+    key = session_key(tty) + ("" if run == 1 else ".%d" % run)
+    return os.path.join(runtime_dir, "velmora", key)
+
+
+def read_file(path):
+    """The bytes of the file, or None when there is none."""
+    if not os.path.exists(path):
+        return None
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def private_directory(path, uid=None):
+    """Makes the directory, mode 0700, owned by `uid` when given."""
+    os.makedirs(path, exist_ok=True)
+    os.chmod(path, 0o700)
+    if uid is not None:
+        os.chown(path, uid, uid)
+    return path
+
+
 def terminal_modes(term):
     """The modes stty reports once the shell has the terminal back."""
     path = os.path.join(term.cwd, "modes.txt")
@@ -153,8 +187,9 @@ def terminal_modes(term):
 
 
 class TerminalTest(unittest.TestCase):
-    """A temporary directory with its own copy of the programs (vlm.bat is
-    written beside velmora) and a terminal in it."""
+    """A temporary directory with its own copy of the programs (velmora run
+    by hand writes vlm.bat beside itself), a runtime directory of its own
+    for vlm's sessions, and a terminal in it."""
 
     width = 80
     height = 25
@@ -169,10 +204,32 @@ class TerminalTest(unittest.TestCase):
                 shutil.copy2(source, os.path.join(self.bin, name))
         self.work = os.path.join(self.dir, "work")
         os.mkdir(self.work)
+        self.runtime = private_directory(os.path.join(self.dir, "run"))
         self.term = Terminal(self.work, self.width, self.height, self.environment())
 
     def environment(self):
-        return {"PATH": self.bin + ":" + os.environ.get("PATH", "/usr/bin:/bin")}
+        return {"PATH": self.bin + ":" + os.environ.get("PATH", "/usr/bin:/bin"),
+                "XDG_RUNTIME_DIR": self.runtime}
+
+    def session_batch_path(self, term=None, run=1):
+        """The vlm.bat that vlm runs in the terminal (this test's one when
+        not given)."""
+        tty = (term or self.term).tty()
+        return os.path.join(session_dir(self.runtime, tty, run), "vlm.bat")
+
+    def session_batch(self, term=None, run=1):
+        """The bytes of the session's vlm.bat, or None when there is none."""
+        return read_file(self.session_batch_path(term, run))
+
+    def prime_session(self, content=HEADER, term=None):
+        """Writes the session's vlm.bat as an earlier vlm run left it, so
+        that the next one shows no banner."""
+        path = self.session_batch_path(term)
+        private_directory(os.path.dirname(os.path.dirname(path)))
+        private_directory(os.path.dirname(path))
+        with open(path, "wb") as f:
+            f.write(content)
+        return path
 
     def tearDown(self):
         self.term.close()
@@ -185,11 +242,8 @@ class TerminalTest(unittest.TestCase):
         return path
 
     def batch(self):
-        path = os.path.join(self.bin, "vlm.bat")
-        if not os.path.exists(path):
-            return None
-        with open(path, "rb") as f:
-            return f.read()
+        """The vlm.bat that velmora run by hand writes beside itself."""
+        return read_file(os.path.join(self.bin, "vlm.bat"))
 
     def assert_terminal_normal(self):
         """Echo, canonical input, the cursor shown, the main screen."""
