@@ -12,6 +12,12 @@ import uuid
 BIN = os.environ.get("VELMORA_BIN", os.path.join(os.path.dirname(__file__), "..", "..", "build", "bin"))
 SOURCE = os.environ.get("VELMORA_SOURCE", os.path.join(os.path.dirname(__file__), "..", ".."))
 HEADER = b"@echo off\r\nvelmora %1\r\nshift\r\n"
+# An unprivileged user for the tests that need one (root ignores file modes).
+NOBODY = 65534
+
+
+def can_change_user():
+    return os.geteuid() == 0 and shutil.which("setpriv") is not None
 
 
 def sjis(text):
@@ -20,9 +26,10 @@ def sjis(text):
 
 class Terminal:
     """One tmux server with one window of the given size, running a plain
-    shell in `cwd` with `env` added to a small clean environment."""
+    shell in `cwd` with `env` added to a small clean environment; as the
+    user and group `uid` when given (the server runs as root)."""
 
-    def __init__(self, cwd, width=80, height=25, env=None):
+    def __init__(self, cwd, width=80, height=25, env=None, uid=None):
         self.socket = "velmora-e2e-" + uuid.uuid4().hex[:12]
         self.cwd = cwd
         base = {
@@ -41,6 +48,8 @@ class Terminal:
         args = ["new-session", "-d", "-x", str(width), "-y", str(height), "-c", cwd]
         for key, value in base.items():
             args += ["-e", "%s=%s" % (key, value)]
+        if uid is not None:
+            args += ["setpriv", "--reuid=%d" % uid, "--regid=%d" % uid, "--clear-groups"]
         args += ["env", "-i"] + ["%s=%s" % kv for kv in base.items()] + [
             "bash", "--norc", "--noprofile"]
         self.tmux(*args)
@@ -193,6 +202,7 @@ class TerminalTest(unittest.TestCase):
 
     width = 80
     height = 25
+    uid = None  # run the shell as this user instead (root only)
 
     def setUp(self):
         self.dir = tempfile.mkdtemp(prefix="vlm-")
@@ -205,7 +215,12 @@ class TerminalTest(unittest.TestCase):
         self.work = os.path.join(self.dir, "work")
         os.mkdir(self.work)
         self.runtime = private_directory(os.path.join(self.dir, "run"))
-        self.term = Terminal(self.work, self.width, self.height, self.environment())
+        if self.uid is not None:
+            os.chmod(self.dir, 0o755)
+            for path in (self.bin, self.work, self.runtime):
+                os.chown(path, self.uid, self.uid)
+        self.term = Terminal(self.work, self.width, self.height, self.environment(),
+                             uid=self.uid)
 
     def environment(self):
         return {"PATH": self.bin + ":" + os.environ.get("PATH", "/usr/bin:/bin"),
@@ -225,10 +240,12 @@ class TerminalTest(unittest.TestCase):
         """Writes the session's vlm.bat as an earlier vlm run left it, so
         that the next one shows no banner."""
         path = self.session_batch_path(term)
-        private_directory(os.path.dirname(os.path.dirname(path)))
-        private_directory(os.path.dirname(path))
+        private_directory(os.path.dirname(os.path.dirname(path)), self.uid)
+        private_directory(os.path.dirname(path), self.uid)
         with open(path, "wb") as f:
             f.write(content)
+        if self.uid is not None:
+            os.chown(path, self.uid, self.uid)
         return path
 
     def tearDown(self):
