@@ -140,6 +140,28 @@ class Session(SessionTest):
         self.assertEqual(read_file(batch), HEADER + b"echo beta %1\r\n")
 
 
+class VelmoraToldASession(SessionTest):
+    def test_a_session_that_is_no_private_directory_is_refused(self):
+        shared = os.path.join(self.dir, "shared")
+        os.mkdir(shared)
+        os.chmod(shared, 0o777)
+        for value in (shared, "relative", os.path.join(self.dir, "none")):
+            with self.subTest(value=value):
+                self.term.clear()
+                self.term.run("VELMORA_SESSION=%s velmora MAIN.MNU; echo status=$?" % value)
+                screen = self.term.wait_for(lambda s: "\nstatus=" in s)
+                self.assertIn("status=1", screen)
+                self.assertIn("names no session directory", " ".join(screen.split()))
+                self.assertFalse(self.term.alternate_screen())
+        self.assertEqual(self.batch_files(), [])
+        self.assertEqual(os.listdir(shared), [])
+
+    def test_an_empty_one_is_no_session(self):
+        self.term.run("VELMORA_SESSION= velmora")
+        self.term.wait_idle()
+        self.assertEqual(self.batch(), HEADER)
+
+
 class BrokenBatchFile(SessionTest):
     def test_an_empty_or_header_less_file_is_rebuilt(self):
         cases = [b"", b"echo stale %1\r\n", HEADER[:25], b"@echo off\nvelmora %1\nshift\necho stale\n"]

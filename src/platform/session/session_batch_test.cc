@@ -19,7 +19,7 @@ TEST(SessionBatch, FileLiesInTheSessionDirectory) {
 class PrivateDirectory : public testing::Test {
  protected:
   void SetUp() override {
-    char name[] = "/tmp/velmora-session-XXXXXX";
+    char name[] = "/tmp/vlm-session-batch-XXXXXX";
     ASSERT_NE(mkdtemp(name), nullptr);
     dir_ = name;
   }
