@@ -4,10 +4,12 @@
 #include <string.h>
 #include <sys/stat.h>
 
+#include "platform/batch_file_name.h"
+
 std::string SessionBatchPath(std::string_view session_dir) {
   std::string path(session_dir);
   if (path.empty() || path.back() != '/') path += '/';
-  return path + kSessionBatchName;
+  return path + kBatchFileName;
 }
 
 std::string PrivateDirectoryTrouble(const std::string& path, uid_t uid) {

@@ -12,9 +12,9 @@
 #include <string_view>
 
 constexpr const char* kSessionVariable = "VELMORA_SESSION";
-constexpr const char* kSessionBatchName = "vlm.bat";
 
-// The host path of the session's batch file.
+// The host path of the session's batch file: the directory and the name
+// velmora gives the file (batch_file_name.h).
 std::string SessionBatchPath(std::string_view session_dir);
 
 // Why the path is no private directory of the user's own: not absolute,
