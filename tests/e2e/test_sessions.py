@@ -157,8 +157,8 @@ class VelmoraToldASession(SessionTest):
         self.assertEqual(os.listdir(shared), [])
 
     def test_an_empty_one_is_no_session(self):
-        self.term.run("VELMORA_SESSION= velmora")
-        self.term.wait_idle()
+        self.term.run("VELMORA_SESSION= velmora; echo velmora-status=$?")
+        self.term.wait_for(lambda s: "\nvelmora-status=0" in s)
         self.assertEqual(self.batch(), HEADER)
 
 
@@ -236,8 +236,8 @@ class DosVersionsAndBatpath(SessionTest):
         self.term.run("export VELMORA_DOS_VERSION=2.11")
         for batpath, where in ((batdir, "batdir/vlm.bat"), ("", "work/vlm.bat")):
             self.term.clear()
-            self.term.run("BATPATH='%s' velmora" % batpath)
-            self.term.wait_idle()
+            self.term.run("BATPATH='%s' velmora; echo velmora-status=$?" % batpath)
+            self.term.wait_for(lambda s: "\nvelmora-status=0" in s)
             self.assertEqual(read_file(os.path.join(self.dir, where)), DOS2_HEADER)
         self.assertEqual(self.batch_files(), ["batdir/vlm.bat", "work/vlm.bat"])
 
