@@ -52,6 +52,15 @@ class SessionTest(TerminalTest):
                       for f in files if f.lower() == "vlm.bat"]
         return sorted(found)
 
+    def files_outside_the_runtime(self):
+        """Every file and directory under the test's directory but outside
+        the runtime directory."""
+        found = set()
+        for root, dirs, files in os.walk(self.dir):
+            if not root.startswith(self.runtime):
+                found.update(os.path.join(root, name) for name in dirs + files)
+        return found - {self.runtime}
+
     def move_programs(self, name):
         """Moves the programs into a new directory `name` under the test's
         directory, first on PATH."""
@@ -215,7 +224,9 @@ class DosVersionsAndBatpath(SessionTest):
         for batpath in ("", batdir, "C:\\NOWHERE"):
             with self.subTest(batpath=batpath):
                 self.term.run("export BATPATH='%s'" % batpath)
+                before = self.files_outside_the_runtime()
                 output, status = self.vlm(key="a")
+                self.assertEqual(self.files_outside_the_runtime(), before)
                 if output[0] == "echo off":  # before DOS 5 line 1 shows itself
                     output.pop(0)
                 self.assertEqual((output, status), (["alpha report.txt", "alpha again"], 0))
@@ -255,7 +266,9 @@ class ProgramDirectories(SessionTest):
             with self.subTest(what):
                 self.prime_session(HEADER + b"echo stale\r\n")
                 self.move_programs(name)
+                before = self.files_outside_the_runtime()
                 output, status = self.vlm(key="a")
+                self.assertEqual(self.files_outside_the_runtime(), before)
                 self.assertEqual((output, status), (["alpha report.txt", "alpha again"], 0))
                 self.assertEqual(self.session_batch(), HEADER + b"echo alpha %1\r\necho alpha again\r\n")
                 self.assertEqual(self.batch_files(), [])
