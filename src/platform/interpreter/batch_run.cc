@@ -103,7 +103,8 @@ void RunHostLine(BatchRun* run, const std::string& line, bool* interrupted) {
 
 // A velmora that failed has not written the lines that follow for this
 // run: what the file holds after its line is an earlier run's pick, or
-// nothing sound. Under DOS the batch would go on; here it ends.
+// nothing sound. Under DOS the batch would go on; here it ends. After one
+// that did its job the batch reads on after the header it has written.
 bool EndsAfterVelmora(BatchRun* run) {
   if (run->status != 0) return true;
   run->offset = OffsetAfterVelmora(run->path, run->offset);
