@@ -212,6 +212,24 @@ class ExitStatus(InterpreterTest):
             with self.subTest(content=content):
                 self.assertEqual(self.batch(content).returncode, status)
 
+    def test_a_failed_velmora_line_ends_the_batch_with_its_code(self):
+        # What follows it was not written for this run.
+        with open(os.path.join(self.bin, "velmora"), "w") as f:
+            f.write("#!/bin/sh\nexit ${1:-0}\n")
+        os.chmod(os.path.join(self.bin, "velmora"), 0o755)
+        cases = [
+            (b"velmora 3", 3, []),
+            (b"@velmora 150", 150, []),
+            (b"VELMORA 3", 127, []),  # no such program on the host, and still a failure
+            (b"velmora", 0, ["after"]),
+            (b"echo velmora 3", 0, ["velmora 3", "after"]),
+        ]
+        for line, status, output in cases:
+            with self.subTest(line=line):
+                result = self.batch(crlf(b"@echo off", line, b"echo after"))
+                self.assertEqual(result.returncode, status)
+                self.assertEqual(self.out_lines(result), output)
+
     def test_goto(self):
         result = self.batch(crlf(
             b"@echo off",
