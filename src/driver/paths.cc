@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "platform/batch_file_name.h"
 #include "platform/dos.h"
 #include "platform/shift_jis.h"
 
@@ -10,7 +11,6 @@ namespace {
 constexpr uint8_t kBackslash = 0x5C;
 constexpr size_t kPathToSplit = 79;
 constexpr size_t kEnvironmentNameLimit = 31;
-constexpr char kBatchFileName[] = "vlm.bat";
 
 bool IsSeparator(uint8_t c) { return c <= 0x20; }
 

@@ -12,6 +12,12 @@ import uuid
 BIN = os.environ.get("VELMORA_BIN", os.path.join(os.path.dirname(__file__), "..", "..", "build", "bin"))
 SOURCE = os.environ.get("VELMORA_SOURCE", os.path.join(os.path.dirname(__file__), "..", ".."))
 HEADER = b"@echo off\r\nvelmora %1\r\nshift\r\n"
+# An unprivileged user for the tests that need one (root ignores file modes).
+NOBODY = 65534
+
+
+def can_change_user():
+    return os.geteuid() == 0 and shutil.which("setpriv") is not None
 
 
 def sjis(text):
@@ -20,9 +26,10 @@ def sjis(text):
 
 class Terminal:
     """One tmux server with one window of the given size, running a plain
-    shell in `cwd` with `env` added to a small clean environment."""
+    shell in `cwd` with `env` added to a small clean environment; as the
+    user and group `uid` when given (the server runs as root)."""
 
-    def __init__(self, cwd, width=80, height=25, env=None):
+    def __init__(self, cwd, width=80, height=25, env=None, uid=None):
         self.socket = "velmora-e2e-" + uuid.uuid4().hex[:12]
         self.cwd = cwd
         base = {
@@ -41,6 +48,8 @@ class Terminal:
         args = ["new-session", "-d", "-x", str(width), "-y", str(height), "-c", cwd]
         for key, value in base.items():
             args += ["-e", "%s=%s" % (key, value)]
+        if uid is not None:
+            args += ["setpriv", "--reuid=%d" % uid, "--regid=%d" % uid, "--clear-groups"]
         args += ["env", "-i"] + ["%s=%s" % kv for kv in base.items()] + [
             "bash", "--norc", "--noprofile"]
         self.tmux(*args)
@@ -82,6 +91,10 @@ class Terminal:
 
     def lines(self):
         return self.screen().split("\n")
+
+    def tty(self):
+        """The terminal device of the window's shell, as /dev/pts/N."""
+        return self.tmux("display-message", "-p", "#{pane_tty}").stdout.strip()
 
     def cursor(self):
         out = self.tmux("display-message", "-p", "#{cursor_x},#{cursor_y}").stdout.strip()
@@ -151,6 +164,36 @@ def process_status(pid):
     return fields
 
 
+def session_key(tty):
+    """The name vlm gives the session directory of a terminal: /dev/pts/3
+    is pts-3."""
+    name = tty[len("/dev/"):] if tty.startswith("/dev/") else tty
+    return name.replace("/", "-") if name else "no-terminal"
+
+
+def session_dir(runtime_dir, tty, run=1):
+    """The session directory of vlm's `run`-th run at once in a terminal."""
+    key = session_key(tty) + ("" if run == 1 else ".%d" % run)
+    return os.path.join(runtime_dir, "velmora", key)
+
+
+def read_file(path):
+    """The bytes of the file, or None when there is none."""
+    if not os.path.exists(path):
+        return None
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def private_directory(path, uid=None):
+    """Makes the directory, mode 0700, owned by `uid` when given."""
+    os.makedirs(path, exist_ok=True)
+    os.chmod(path, 0o700)
+    if uid is not None:
+        os.chown(path, uid, uid)
+    return path
+
+
 def terminal_modes(term):
     """The modes stty reports once the shell has the terminal back."""
     path = os.path.join(term.cwd, "modes.txt")
@@ -166,11 +209,13 @@ def terminal_modes(term):
 
 
 class TerminalTest(unittest.TestCase):
-    """A temporary directory with its own copy of the programs (vlm.bat is
-    written beside velmora) and a terminal in it."""
+    """A temporary directory with its own copy of the programs (velmora run
+    by hand writes vlm.bat beside itself), a runtime directory of its own
+    for vlm's sessions, and a terminal in it."""
 
     width = 80
     height = 25
+    uid = None  # run the shell as this user instead (root only)
 
     def setUp(self):
         self.dir = tempfile.mkdtemp(prefix="vlm-")
@@ -182,10 +227,39 @@ class TerminalTest(unittest.TestCase):
                 shutil.copy2(source, os.path.join(self.bin, name))
         self.work = os.path.join(self.dir, "work")
         os.mkdir(self.work)
-        self.term = Terminal(self.work, self.width, self.height, self.environment())
+        self.runtime = private_directory(os.path.join(self.dir, "run"))
+        if self.uid is not None:
+            os.chmod(self.dir, 0o755)
+            for path in (self.bin, self.work, self.runtime):
+                os.chown(path, self.uid, self.uid)
+        self.term = Terminal(self.work, self.width, self.height, self.environment(),
+                             uid=self.uid)
 
     def environment(self):
-        return {"PATH": self.bin + ":" + os.environ.get("PATH", "/usr/bin:/bin")}
+        return {"PATH": self.bin + ":" + os.environ.get("PATH", "/usr/bin:/bin"),
+                "XDG_RUNTIME_DIR": self.runtime}
+
+    def session_batch_path(self, term=None, run=1):
+        """The vlm.bat that vlm runs in the terminal (this test's one when
+        not given)."""
+        tty = (term or self.term).tty()
+        return os.path.join(session_dir(self.runtime, tty, run), "vlm.bat")
+
+    def session_batch(self, term=None, run=1):
+        """The bytes of the session's vlm.bat, or None when there is none."""
+        return read_file(self.session_batch_path(term, run))
+
+    def prime_session(self, content=HEADER, term=None):
+        """Writes the session's vlm.bat as an earlier vlm run left it, so
+        that the next one shows no banner."""
+        path = self.session_batch_path(term)
+        private_directory(os.path.dirname(os.path.dirname(path)), self.uid)
+        private_directory(os.path.dirname(path), self.uid)
+        with open(path, "wb") as f:
+            f.write(content)
+        if self.uid is not None:
+            os.chown(path, self.uid, self.uid)
+        return path
 
     def tearDown(self):
         self.term.close()
@@ -198,11 +272,8 @@ class TerminalTest(unittest.TestCase):
         return path
 
     def batch(self):
-        path = os.path.join(self.bin, "vlm.bat")
-        if not os.path.exists(path):
-            return None
-        with open(path, "rb") as f:
-            return f.read()
+        """The vlm.bat that velmora run by hand writes beside itself."""
+        return read_file(os.path.join(self.bin, "vlm.bat"))
 
     def assert_terminal_normal(self):
         """Echo, canonical input, the cursor shown, the main screen."""

@@ -9,17 +9,18 @@ import tempfile
 import time
 import unittest
 
-from harness import BIN, HEADER, Terminal
+from harness import BIN, HEADER, Terminal, private_directory, read_file, session_dir
 
-# Writes vlm.bat beside itself as velmora does: from byte 0, the header
-# lines, then (with a menu file) the menu's lines as they stand in the file.
+# Writes vlm.bat into the session directory vlm names, as velmora does:
+# from byte 0, the header lines, then (with a menu file) the menu's lines as
+# they stand in the file.
 STAND_IN_VELMORA = r"""#!/bin/sh
 dir=$(dirname "$0")
 echo "velmora $*" >> "$dir/calls.log"
 {
   printf '@echo off\r\nvelmora %%1\r\nshift\r\n'
   if [ -n "$1" ]; then cat "$1" || exit 2; fi
-} > "$dir/vlm.bat"
+} > "$VELMORA_SESSION/vlm.bat"
 """
 
 
@@ -39,12 +40,16 @@ class InterpreterTest(unittest.TestCase):
         os.mkdir(self.work)
         shutil.copy2(os.path.join(BIN, "vlm"), os.path.join(self.bin, "vlm"))
         self.vlm = os.path.join(self.bin, "vlm")
+        self.runtime = private_directory(os.path.join(self.dir, "run"))
+        # Run without a terminal, vlm keys its session so.
+        self.session_batch_path = os.path.join(session_dir(self.runtime, ""), "vlm.bat")
 
     def tearDown(self):
         shutil.rmtree(self.dir, ignore_errors=True)
 
     def env(self, **extra):
-        env = {"PATH": "/usr/bin:/bin", "HOME": self.work, "LANG": "C.UTF-8"}
+        env = {"PATH": "/usr/bin:/bin", "HOME": self.work, "LANG": "C.UTF-8",
+               "XDG_RUNTIME_DIR": self.runtime}
         env.update(extra)
         return env
 
@@ -207,6 +212,24 @@ class ExitStatus(InterpreterTest):
             with self.subTest(content=content):
                 self.assertEqual(self.batch(content).returncode, status)
 
+    def test_a_failed_velmora_line_ends_the_batch_with_its_code(self):
+        # What follows it was not written for this run.
+        with open(os.path.join(self.bin, "velmora"), "w") as f:
+            f.write("#!/bin/sh\nexit ${1:-0}\n")
+        os.chmod(os.path.join(self.bin, "velmora"), 0o755)
+        cases = [
+            (b"velmora 3", 3, []),
+            (b"@velmora 150", 150, []),
+            (b"VELMORA 3", 127, []),  # no such program on the host, and still a failure
+            (b"velmora", 0, ["after"]),
+            (b"echo velmora 3", 0, ["velmora 3", "after"]),
+        ]
+        for line, status, output in cases:
+            with self.subTest(line=line):
+                result = self.batch(crlf(b"@echo off", line, b"echo after"))
+                self.assertEqual(result.returncode, status)
+                self.assertEqual(self.out_lines(result), output)
+
     def test_goto(self):
         result = self.batch(crlf(
             b"@echo off",
@@ -277,20 +300,20 @@ class VlmCommand(InterpreterTest):
         self.assertEqual(self.calls(), ["velmora ", "velmora MAIN.MNU"])
         self.assertEqual(self.out_lines(result), ["picked report.txt", "then MAIN.MNU"])
         self.assertEqual(result.returncode, 0)
-        with open(os.path.join(self.bin, "vlm.bat"), "rb") as f:
-            self.assertEqual(f.read(), HEADER + crlf(b"echo picked %1", b"echo then %0"))
+        self.assertEqual(read_file(self.session_batch_path),
+                         HEADER + crlf(b"echo picked %1", b"echo then %0"))
 
         # vlm.bat is there now: no second bootstrap.
         result = self.vlm_run("MAIN.MNU", "again.txt")
         self.assertEqual(self.calls(), ["velmora ", "velmora MAIN.MNU", "velmora MAIN.MNU"])
         self.assertEqual(self.out_lines(result), ["picked again.txt", "then MAIN.MNU"])
 
-    def test_vlm_bat_in_another_case_is_found(self):
-        with open(os.path.join(self.bin, "VLM.BAT"), "wb") as f:
-            f.write(crlf(b"@echo off", b"echo upper %0 %1"))
-        result = self.vlm_run("x")
-        self.assertEqual(self.calls(), [])
-        self.assertEqual(self.out_lines(result), ["upper vlm x"])
+    def test_vlm_bat_beside_the_programs_is_not_run(self):
+        # Where velmora run by hand writes it; vlm runs its session's own.
+        with open(os.path.join(self.bin, "vlm.bat"), "wb") as f:
+            f.write(HEADER + crlf(b"echo stale %1"))
+        result = self.vlm_run("MAIN.MNU", "x")
+        self.assertEqual(self.out_lines(result), ["picked x", "then MAIN.MNU"])
 
     def test_velmora_is_found_from_anywhere(self):
         # The work directory holds no velmora; PATH does not name the bin
@@ -305,7 +328,7 @@ class VlmCommand(InterpreterTest):
             f.write("#!/bin/sh\necho cannot >&2\nexit 5\n")
         result = self.vlm_run("MAIN.MNU")
         self.assertEqual(result.returncode, 5)
-        self.assertFalse(os.path.exists(os.path.join(self.bin, "vlm.bat")))
+        self.assertIn(read_file(self.session_batch_path), (None, b""))
 
     def test_a_menu_line_that_runs_vlm_hands_the_batch_over(self):
         # Under DOS a batch named in a batch line ends the running one. Run
@@ -334,7 +357,8 @@ class Interrupt(InterpreterTest):
 
     def setUp(self):
         super().setUp()
-        self.term = Terminal(self.work, 80, 25, {"PATH": "/usr/bin:/bin"})
+        self.term = Terminal(self.work, 80, 25, {"PATH": "/usr/bin:/bin",
+                                                 "XDG_RUNTIME_DIR": self.runtime})
 
     def tearDown(self):
         self.term.close()

@@ -23,9 +23,7 @@ class TypicalUse(TerminalTest):
         super().setUp()
         self.write("MAIN.MNU", self.menu(MENU))
         # The first vlm would create vlm.bat, with the banner: done here.
-        self.term.run("velmora")
-        self.term.wait_idle()
-        self.term.clear()
+        self.prime_session()
 
     def run_vlm(self, arguments="MAIN.MNU report.txt"):
         self.term.run("vlm %s; echo vlm-status=$?" % arguments)
@@ -107,7 +105,7 @@ class TypicalUse(TerminalTest):
     def test_commands_that_rewrite_the_batch_file_continue_with_the_new_lines(self):
         # A program that does what Velmora does: rewrite vlm.bat from byte 0,
         # the same bytes up to the line now running, new lines after it.
-        batch = os.path.join(self.bin, "vlm.bat")
+        batch = self.session_batch_path()
         self.write("rewrite.sh", b"printf '@echo off\\r\\nvelmora %%%%1\\r\\nshift\\r\\n"
                    b"rem 456789012\\r\\necho replaced line\\r\\n' > " + batch.encode() + b"\n")
         self.write("MAIN.MNU", self.menu([b"*w Rewrite", b"sh rewrite.sh", b"echo never"]))
@@ -120,13 +118,13 @@ class TypicalUse(TerminalTest):
         self.assertNotIn("never", screen)
 
     def test_dos_4_writes_echo_off_and_still_runs_the_pick(self):
-        os.remove(os.path.join(self.bin, "vlm.bat")) if os.path.exists(os.path.join(self.bin, "vlm.bat")) else None
+        os.remove(self.session_batch_path())
         self.term.run("export VELMORA_DOS_VERSION=4.0")
         self.run_vlm()
         self.term.wait_for_text(" Q Quick")
         self.term.type("q")
         self.assertEqual(self.wait_status()[1], 0)
-        data = self.batch()
+        data = self.session_batch()
         self.assertTrue(data.startswith(b"echo off\r\nvelmora %1\r\n"))
         self.assertEqual(data.index(b"shift"), 22)
         self.assertIn("quick", self.output_after("vlm MAIN.MNU"))
@@ -134,14 +132,15 @@ class TypicalUse(TerminalTest):
 
 class Bootstrap(TerminalTest):
     def test_first_vlm_creates_the_batch_file(self):
-        self.assertIsNone(self.batch())
+        self.assertIsNone(self.session_batch())
         self.write("MAIN.MNU", self.menu([sjis("*h ごあいさつ"), sjis("echo こんにちは %1")]))
         self.term.run("vlm MAIN.MNU 世界; echo vlm-status=$?")
         self.term.wait_for_text("ごあいさつ")
         self.term.keys("Enter")
         screen = self.term.wait_for(lambda s: "\nvlm-status=0" in s)
         self.assertIn("こんにちは 世界", screen)
-        self.assertTrue(self.batch().startswith(HEADER))
+        self.assertTrue(self.session_batch().startswith(HEADER))
+        self.assertIsNone(self.batch())  # nothing beside the programs
 
 
 class PatchedKeyTable(TerminalTest):

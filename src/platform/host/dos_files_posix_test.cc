@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/dos.h"
+#include "platform/host/encoding.h"
 #include "platform/host/scratch_directory.h"
 #include "platform/host/settings.h"
 
@@ -158,6 +159,9 @@ TEST_F(DosFilesTest, CreatedFilesFollowTheUmask) {
 }
 
 TEST_F(DosFilesTest, NoFreeHandleIsCode4) {
+  // As the program does at start: converters opened without descriptors
+  // to spare would stay unopened for every test after this one.
+  OpenEncodings();
   // The lowest free descriptor becomes the limit, so the next open has none.
   int probe = open("/dev/null", O_RDONLY | O_CLOEXEC);
   ASSERT_GE(probe, 0);

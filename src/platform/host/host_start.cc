@@ -1,36 +1,55 @@
 #include "platform/host/host_start.h"
 
 #include <signal.h>
+#include <string.h>
 
 #include <string>
 #include <vector>
 
 #include "platform/dos.h"
+#include "platform/host.h"
 #include "platform/host/encoding.h"
+#include "platform/host/program_drive.h"
 #include "platform/host/settings.h"
 #include "platform/host/start_values.h"
 #include "platform/host/terminal.h"
 #include "platform/machine.h"
+#include "platform/session/session_batch.h"
 
 extern char** environ;
 
 namespace {
 
-void SetEnvironmentFromHost(const char* argv0) {
+const char* HostVariable(char* const* environment, std::string_view name) {
+  for (char* const* entry = environment; entry != nullptr && *entry != nullptr; entry++) {
+    std::string_view text(*entry);
+    if (text.size() > name.size() && text.substr(0, name.size()) == name &&
+        text[name.size()] == '=') {
+      return *entry + name.size() + 1;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void SetEnvironmentFromHost(char* const* environment, std::string_view own_host_path) {
+  ProgramPlace place = PlaceProgram(own_host_path, HostVariable(environment, kSessionVariable),
+                                    g_host_settings.dos_major, &g_host_settings.drives);
+  if (!place.trouble.empty()) HostFail(place.trouble.c_str());
   std::vector<std::string> strings;
-  for (char** entry = environ; entry != nullptr && *entry != nullptr; entry++) {
+  // First, so that a full environment block cannot leave it out.
+  if (!place.batpath.empty()) strings.push_back("BATPATH=" + place.batpath);
+  for (char* const* entry = environment; entry != nullptr && *entry != nullptr; entry++) {
+    if (!place.batpath.empty() && strncmp(*entry, "BATPATH=", 8) == 0) continue;
     strings.push_back(HostToDos(*entry));
   }
   std::vector<const char*> pointers;
   pointers.reserve(strings.size());
   for (const std::string& s : strings) pointers.push_back(s.c_str());
-  std::string own_path =
-      DosProgramPathFor(FindOwnHostPath(argv0), g_host_settings.drives);
   SetDosEnvironment(pointers.data(), static_cast<int>(pointers.size()),
-                    own_path.c_str());
+                    place.dos_path.c_str());
 }
-
-}  // namespace
 
 void StartHost(int argc, char** argv) {
   ResetMachine();
@@ -47,7 +66,7 @@ void StartHost(int argc, char** argv) {
 
   std::string tail = BuildCommandTail(argc, argv);
   SetDosCommandTail(tail.data(), tail.size());
-  SetEnvironmentFromHost(argc > 0 ? argv[0] : nullptr);
+  SetEnvironmentFromHost(environ, FindOwnHostPath(argc > 0 ? argv[0] : nullptr));
 
   OpenTerminal();
 }

@@ -75,6 +75,8 @@ int ChainDescriptor() {
 
 }  // namespace
 
+bool ChainRequested() { return ChainDescriptor() >= 0; }
+
 bool SendChainRequest(std::string_view path, const BatchArguments& args) {
   int fd = ChainDescriptor();
   if (fd < 0) return false;

@@ -30,6 +30,10 @@ std::string EncodeChainRequest(std::string_view path, const BatchArguments& args
 bool DecodeChainRequest(std::string_view bytes, std::string* path,
                         BatchArguments* args);
 
+// True when VLM_CHAIN names a pipe to send a request down: we were started
+// by a line of a running batch.
+bool ChainRequested();
+
 // Sends the request down the pipe named by VLM_CHAIN, when there is one.
 // False when there is none, or it cannot take the request whole: the
 // caller then runs the batch itself.

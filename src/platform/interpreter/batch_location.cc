@@ -1,11 +1,8 @@
 #include "platform/interpreter/batch_location.h"
 
-#include <dirent.h>
 #include <errno.h>
 #include <limits.h>
 #include <unistd.h>
-
-#include "platform/interpreter/ascii_case.h"
 
 std::string DirectoryOfPath(std::string_view path) {
   size_t slash = path.rfind('/');
@@ -24,28 +21,6 @@ std::string AbsolutePath(std::string_view path) {
   std::string cwd(buffer.data());
   if (cwd.empty() || cwd.back() != '/') cwd += '/';
   return cwd + std::string(path);
-}
-
-std::string PickVlmBatchName(const std::vector<std::string>& names) {
-  std::string best;
-  for (const std::string& name : names) {
-    if (name == kVlmBatchName) return name;
-    if (SameIgnoringAsciiCase(name, kVlmBatchName) && (best.empty() || name < best)) {
-      best = name;
-    }
-  }
-  return best;
-}
-
-std::string FindVlmBatch(const std::string& dir) {
-  DIR* d = opendir(dir.c_str());
-  if (d == nullptr) return std::string();
-  std::vector<std::string> names;
-  while (struct dirent* entry = readdir(d)) names.emplace_back(entry->d_name);
-  closedir(d);
-  std::string name = PickVlmBatchName(names);
-  if (name.empty()) return name;
-  return dir + "/" + name;
 }
 
 std::string OwnExecutablePath() {

@@ -21,20 +21,4 @@ TEST(BatchLocation, AbsolutePathKeepsAbsoluteOnes) {
   EXPECT_EQ(made.substr(made.size() - 6), "/b.bat");
 }
 
-TEST(BatchLocation, PicksVlmBatWhateverItsCase) {
-  struct Case {
-    std::vector<std::string> names;
-    std::string picked;
-  } cases[] = {
-      {{"velmora", "vlm", "vlm.bat"}, "vlm.bat"},
-      {{"VLM.BAT", "vlm.bat", "Vlm.Bat"}, "vlm.bat"},  // the exact name wins
-      {{"Vlm.Bat", "VLM.BAT"}, "VLM.BAT"},             // else byte order decides
-      {{"velmora", "vlm", "vlm.bat~", "xvlm.bat"}, ""},
-      {{}, ""},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(PickVlmBatchName(c.names), c.picked) << testing::PrintToString(c.names);
-  }
-}
-
 }  // namespace

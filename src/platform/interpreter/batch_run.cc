@@ -16,6 +16,7 @@
 #include "platform/interpreter/batch_chain.h"
 #include "platform/interpreter/batch_command.h"
 #include "platform/interpreter/batch_reader.h"
+#include "platform/interpreter/velmora_protocol.h"
 
 namespace {
 
@@ -98,6 +99,16 @@ void RunHostLine(BatchRun* run, const std::string& line, bool* interrupted) {
     run->offset = 0;
   }
   close(pipe_fds[0]);
+}
+
+// A velmora that failed has not written the lines that follow for this
+// run: what the file holds after its line is an earlier run's pick, or
+// nothing sound. Under DOS the batch would go on; here it ends. After one
+// that did its job the batch reads on after the header it has written.
+bool EndsAfterVelmora(BatchRun* run) {
+  if (run->status != 0) return true;
+  run->offset = OffsetAfterVelmora(run->path, run->offset);
+  return false;
 }
 
 }  // namespace
@@ -226,8 +237,10 @@ int RunBatch(BatchRun* run) {
         break;
       case kBatchHostCommand: {
         bool interrupted = false;
+        bool velmora = StartsVelmora(std::string_view(line.bytes, line.length));
         RunHostLine(run, command.text, &interrupted);
         if (interrupted) return run->status;
+        if (velmora && EndsAfterVelmora(run)) return run->status;
         break;
       }
     }

@@ -1,18 +1,23 @@
-// vlm: the command a user types, as at the DOS prompt, to run vlm.bat from
-// the batch directory (the directory of this program, where velmora lies
-// and writes vlm.bat) with the given arguments.
+// vlm: the command a user types, as at the DOS prompt, to run vlm.bat with
+// the given arguments: the vlm.bat of this terminal's session, in a private
+// directory of its own (session_directory.h), which velmora, started by its
+// second line, rewrites with the picked lines.
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 
 #include <string>
 
+#include "platform/interpreter/batch_bootstrap.h"
 #include "platform/interpreter/batch_chain.h"
 #include "platform/interpreter/batch_environment.h"
 #include "platform/interpreter/batch_location.h"
 #include "platform/interpreter/batch_run.h"
+#include "platform/interpreter/session_directory.h"
+#include "platform/session/session_batch.h"
 
 extern char** environ;
 
@@ -20,8 +25,8 @@ namespace {
 
 void PrintUsage(FILE* out) {
   fputs("usage: vlm MENUFILE [ARGUMENT...]\n"
-        "         runs vlm.bat from the directory of vlm and velmora; when\n"
-        "         there is none yet, velmora is run first to write it\n"
+        "         runs the vlm.bat of this terminal's session; when there is\n"
+        "         none yet, velmora is run first to write it\n"
         "       vlm --batch FILE [ARGUMENT...]\n"
         "         runs the batch file FILE\n"
         "       vlm --help\n",
@@ -35,20 +40,17 @@ bool Readable(const std::string& path) {
   return true;
 }
 
-// The first run of all: velmora without an argument writes vlm.bat with its
-// header lines only. Gives 0 when vlm.bat is there afterwards, else the
-// status to end with.
-int WriteFirstBatch(const std::string& bin_dir, BatchEnvironment* env) {
-  std::string velmora = bin_dir + "/velmora";
-  char name[] = "velmora";
-  char* argv[] = {name, nullptr};
-  ProgramEnd end = RunProgram(velmora.c_str(), argv, env, -1);
-  if (end.status != 0) return end.status;
-  if (FindVlmBatch(bin_dir).empty()) {
-    fprintf(stderr, "vlm: velmora wrote no %s in %s\n", kVlmBatchName, bin_dir.c_str());
-    return 1;
-  }
-  return 0;
+// Started from a line of a running batch: that batch goes on with the
+// session's vlm.bat, as under DOS, instead of running it nested. The
+// session and its lock are the running interpreter's. False when there is
+// no running batch of a session to hand over to; true, with the status to
+// end with, when handed over or when the batch file could not be made.
+bool HandOverSessionBatch(const std::string& velmora, BatchRun* run, int* status) {
+  Session joined;
+  if (!ChainRequested() || !JoinSession(getenv(kSessionVariable), &joined)) return false;
+  SetBatchVariable(&run->env, kSessionVariable, joined.dir);
+  *status = PrepareSessionBatch(joined, velmora, &run->env);
+  return *status != 0 || SendChainRequest(joined.batch, run->args);
 }
 
 }  // namespace
@@ -71,6 +73,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::string bin_dir = DirectoryOfPath(own);
+  std::string velmora = bin_dir + "/velmora";
 
   BatchRun run;
   run.env = EnvironmentFromStrings(environ);
@@ -82,23 +85,31 @@ int main(int argc, char** argv) {
   if (named_batch) {
     run.path = AbsolutePath(argv[2]);
     for (int i = 2; i < argc; ++i) run.args.values.emplace_back(argv[i]);
-  } else {
-    run.path = FindVlmBatch(bin_dir);
-    if (run.path.empty()) {
-      int status = WriteFirstBatch(bin_dir, &run.env);
-      if (status != 0) return status;
-      run.path = FindVlmBatch(bin_dir);
+    if (!Readable(run.path)) {
+      fprintf(stderr, "vlm: cannot open %s: %s\n", run.path.c_str(), strerror(errno));
+      return 1;
     }
+    if (SendChainRequest(run.path, run.args)) return 0;
+  } else {
     run.args.values.emplace_back("vlm");
     for (int i = 1; i < argc; ++i) run.args.values.emplace_back(argv[i]);
-  }
-  if (!Readable(run.path)) {
-    fprintf(stderr, "vlm: cannot open %s: %s\n", run.path.c_str(), strerror(errno));
-    return 1;
+    int status = 0;
+    if (HandOverSessionBatch(velmora, &run, &status)) return status;
   }
 
-  // Started from a line of a running batch: that batch goes on with this
-  // one, as under DOS, instead of running it nested.
-  if (SendChainRequest(run.path, run.args)) return 0;
+  // A session of this run's own, held until it ends, even for a named
+  // batch: a "vlm MENUFILE" line in it hands over to the session's vlm.bat.
+  Session session;
+  std::string error;
+  if (!OpenSession(&session, &error)) {
+    fprintf(stderr, "vlm: %s\n", error.c_str());
+    return 1;
+  }
+  SetBatchVariable(&run.env, kSessionVariable, session.dir);
+  if (!named_batch) {
+    int status = PrepareSessionBatch(session, velmora, &run.env);
+    if (status != 0) return status;
+    run.path = session.batch;
+  }
   return RunBatch(&run);
 }

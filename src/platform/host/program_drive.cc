@@ -1,0 +1,89 @@
+#include "platform/host/program_drive.h"
+
+#include <limits.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include "platform/host/encoding.h"
+#include "platform/host/path_mapping.h"
+#include "platform/host/start_values.h"
+#include "platform/session/session_batch.h"
+
+namespace {
+
+constexpr size_t kDosDirectoryLimit = 67;
+constexpr size_t kDosPathLimit = 79;
+
+std::string Resolved(const std::string& path) {
+  char resolved[PATH_MAX];
+  return realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : path;
+}
+
+std::string HostDirectoryOf(std::string_view host_path) {
+  size_t slash = host_path.rfind('/');
+  if (slash == std::string_view::npos || slash == 0) return "/";
+  return std::string(host_path.substr(0, slash));
+}
+
+// Maps a free drive to the directory; the DOS form of its root, "X:\", or
+// "" when every letter is taken.
+std::string MapOwnDrive(const std::string& directory, DriveMap* drives) {
+  char letter = FreeDriveLetter(*drives);
+  if (letter == 0) return std::string();
+  drives->roots[letter - 'A'] = directory;
+  return std::string(1, letter) + ":\\";
+}
+
+}  // namespace
+
+char FreeDriveLetter(const DriveMap& drives) {
+  for (int d = kDriveCount - 1; d >= 0; d--) {
+    if (drives.roots[d].empty()) return static_cast<char>('A' + d);
+  }
+  return 0;
+}
+
+bool DosFormFits(std::string_view host_path, const DriveMap& drives) {
+  // A "\" in a host name would be a separator to DOS.
+  if (host_path.find('\\') != std::string_view::npos) return false;
+  std::string shown = DosFormOfHostPath(host_path, drives);
+  std::string dos = HostToDos(shown);
+  // A character with no Shift-JIS form passes HostToDos unchanged, and
+  // comes back from DosToHost as something else.
+  if (DosToHost(dos) != shown) return false;
+  std::string name = HostToDos(host_path.substr(host_path.rfind('/') + 1));
+  return dos.size() <= kDosPathLimit && dos.size() - name.size() <= kDosDirectoryLimit;
+}
+
+ProgramPlace PlaceProgram(std::string_view host_path, const char* session_dir,
+                          uint8_t dos_major, DriveMap* drives) {
+  ProgramPlace place;
+  if (session_dir != nullptr && session_dir[0] != '\0') {
+    std::string trouble = PrivateDirectoryTrouble(session_dir, getuid());
+    if (!trouble.empty()) {
+      place.trouble = std::string("velmora: ") + kSessionVariable + " names no session directory (" +
+                      session_dir + "): " + trouble;
+      return place;
+    }
+    std::string root = MapOwnDrive(Resolved(session_dir), drives);
+    if (root.empty()) {
+      place.trouble = "velmora: VELMORA_DRIVES maps every drive letter; none is left for the session";
+      return place;
+    }
+    place.dos_path = root + kDriveProgramName;
+    if (dos_major < 3) place.batpath = root;
+    return place;
+  }
+  if (host_path.empty() || DosFormFits(host_path, *drives)) {
+    place.dos_path = DosProgramPathFor(host_path, *drives);
+    return place;
+  }
+  std::string root = MapOwnDrive(HostDirectoryOf(host_path), drives);
+  if (root.empty()) {
+    place.trouble = "velmora: the program's directory does not fit a DOS path, and "
+                    "VELMORA_DRIVES maps every drive letter; none is left to reach it";
+    return place;
+  }
+  place.dos_path = root + kDriveProgramName;
+  return place;
+}

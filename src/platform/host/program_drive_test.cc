@@ -1,0 +1,153 @@
+#include "platform/host/program_drive.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "driver/paths.h"
+#include "platform/dos.h"
+#include "platform/host/host_start.h"
+#include "platform/host/path_mapping.h"
+#include "platform/host/scratch_directory.h"
+#include "platform/session/session_batch.h"
+
+namespace {
+
+std::string Repeat(char c, size_t n) { return std::string(n, c); }
+
+TEST(FreeDriveLetterTest, TakesTheLastLetterLeftFree) {
+  DriveMap drives;
+  EXPECT_EQ(FreeDriveLetter(drives), 'Z');
+  drives.roots['Z' - 'A'] = "/srv";
+  drives.roots['Y' - 'A'] = "/srv";
+  EXPECT_EQ(FreeDriveLetter(drives), 'X');
+  for (std::string& root : drives.roots) root = "/srv";
+  EXPECT_EQ(FreeDriveLetter(drives), 0);
+}
+
+TEST(DosFormFitsTest, OnlyAFormThatNamesTheDirectoryAgainWhole) {
+  DriveMap drives;
+  drives.roots['C' - 'A'] = "/srv/dos";
+  // "/" and 65 more bytes and "/": a DOS directory of 67 bytes.
+  std::string dir67 = "/" + Repeat('d', 65) + "/";
+  struct Case {
+    std::string host_path;
+    bool fits;
+  } cases[] = {
+      {"/usr/local/bin/velmora", true},
+      {"/opt/日本語/velmora", true},
+      {"/srv/dos/" + Repeat('d', 63) + "/velmora", true},  // C:\ makes it short
+      {dir67 + "velmora", true},
+      {dir67 + "x/velmora", false},                         // 69 bytes of directory
+      {dir67 + Repeat('n', 13), false},                     // 80 bytes
+      {dir67 + Repeat('n', 12), true},
+      {"/home/me/café/velmora", false},                     // no Shift-JIS é
+      {"/home/me/한글/velmora", false},
+      {"/home/me/a\\b/velmora", false},                     // a separator to DOS
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DosFormFits(c.host_path, drives), c.fits) << c.host_path;
+  }
+}
+
+class PlaceProgramTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    scratch_ = MakeScratchDirectory();
+    ASSERT_FALSE(scratch_.empty());
+    session_ = scratch_ + "/session";
+    ASSERT_EQ(mkdir(session_.c_str(), 0700), 0);
+  }
+  void TearDown() override { RemoveTree(scratch_); }
+  std::string scratch_;
+  std::string session_;
+};
+
+TEST_F(PlaceProgramTest, UnderASessionTheProgramLiesInItOnADriveOfItsOwn) {
+  DriveMap drives;
+  drives.roots['Z' - 'A'] = "/srv/z";
+  ProgramPlace place = PlaceProgram("/usr/bin/velmora", session_.c_str(), 6, &drives);
+  EXPECT_EQ(place.trouble, "");
+  EXPECT_EQ(place.dos_path, "Y:\\VELMORA.EXE");
+  EXPECT_EQ(place.batpath, "");
+  EXPECT_EQ(drives.roots['Y' - 'A'], session_);
+  EXPECT_EQ(drives.roots['Z' - 'A'], "/srv/z");
+
+  DriveMap dos2;
+  place = PlaceProgram("/usr/bin/velmora", session_.c_str(), 2, &dos2);
+  EXPECT_EQ(place.batpath, "Z:\\");
+}
+
+TEST_F(PlaceProgramTest, RefusesASessionDirectoryThatIsNotPrivate) {
+  DriveMap drives;
+  ASSERT_EQ(chmod(session_.c_str(), 0777), 0);
+  EXPECT_NE(PlaceProgram("/usr/bin/velmora", session_.c_str(), 6, &drives).trouble, "");
+  EXPECT_NE(PlaceProgram("/usr/bin/velmora", "relative", 6, &drives).trouble, "");
+  for (std::string& root : drives.roots) root = "/srv";
+  ASSERT_EQ(chmod(session_.c_str(), 0700), 0);
+  EXPECT_NE(PlaceProgram("/usr/bin/velmora", session_.c_str(), 6, &drives).trouble, "");
+}
+
+TEST_F(PlaceProgramTest, ByHandADirectoryThatDoesNotFitIsReachedThroughADrive) {
+  DriveMap drives;
+  ProgramPlace place = PlaceProgram("/usr/bin/velmora", nullptr, 6, &drives);
+  EXPECT_EQ(place.dos_path, "\\usr\\bin\\velmora");
+  EXPECT_EQ(drives.roots['Z' - 'A'], "");
+
+  std::string long_dir = "/" + Repeat('d', 80);
+  place = PlaceProgram(long_dir + "/velmora", "", 6, &drives);
+  EXPECT_EQ(place.dos_path, "Z:\\VELMORA.EXE");
+  EXPECT_EQ(drives.roots['Z' - 'A'], long_dir);
+}
+
+// The batch file velmora writes, worked out by the program's own path rules
+// on the emulated DOS that SetEnvironmentFromHost sets up, as a host path.
+std::string WrittenBatchFile(std::vector<std::string> environment, const std::string& own,
+                             uint8_t dos_major) {
+  ResetDos();
+  g_host_settings = ReadSettings(nullptr, nullptr, nullptr);
+  g_host_settings.dos_major = dos_major;
+  g_dos.version_major = dos_major;
+  std::vector<char*> block;
+  for (std::string& entry : environment) block.push_back(&entry[0]);
+  block.push_back(nullptr);
+  SetEnvironmentFromHost(block.data(), own);
+  ShortString<74> dos_path = BatchFilePath();
+  std::string path(reinterpret_cast<const char*>(dos_path.bytes), dos_path.length);
+  char cwd[PATH_MAX];
+  return MapDosPath(path, g_host_settings.drives, getcwd(cwd, sizeof cwd)).path;
+}
+
+TEST_F(PlaceProgramTest, UnderASessionVelmoraWritesTheFileVlmRunsWhateverTheDosAndBatpath) {
+  std::string session = std::string(kSessionVariable) + "=" + session_;
+  std::string expected = SessionBatchPath(session_);
+  std::string own_dirs[] = {"/usr/bin", "/" + Repeat('d', 90), scratch_ + "/café"};
+  for (uint8_t major : {2, 3, 6}) {
+    for (const char* batpath : {"", "BATPATH=/elsewhere", "BATPATH=C:\\BAT"}) {
+      for (const std::string& dir : own_dirs) {
+        std::vector<std::string> env = {"PATH=/usr/bin", session};
+        if (*batpath != '\0') env.push_back(batpath);
+        EXPECT_EQ(WrittenBatchFile(env, dir + "/velmora", major), expected)
+            << int(major) << " " << batpath << " " << dir;
+      }
+    }
+  }
+}
+
+TEST_F(PlaceProgramTest, ByHandVelmoraWritesBesideItselfWhateverItsDirectory) {
+  for (std::string name : {Repeat('d', 70), std::string("café"), std::string("한글"),
+                           std::string("日本語")}) {
+    std::string dir = scratch_ + "/" + name;
+    ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+    EXPECT_EQ(WrittenBatchFile({"PATH=/usr/bin"}, dir + "/velmora", 6), dir + "/vlm.bat")
+        << name;
+  }
+  // Before DOS 3 the user's BATPATH decides, as it always has.
+  EXPECT_EQ(WrittenBatchFile({"BATPATH=" + session_}, "/usr/bin/velmora", 2),
+            session_ + "/vlm.bat");
+}
+
+}  // namespace
