@@ -108,7 +108,8 @@ TEST_F(PlaceProgramTest, ByHandADirectoryThatDoesNotFitIsReachedThroughADrive) {
 std::string WrittenBatchFile(std::vector<std::string> environment, const std::string& own,
                              uint8_t dos_major) {
   ResetDos();
-  g_host_settings = ReadSettings(nullptr, nullptr, nullptr);
+  std::string problem;
+  EXPECT_TRUE(ReadSettings(nullptr, nullptr, nullptr, &g_host_settings, &problem));
   g_host_settings.dos_major = dos_major;
   g_dos.version_major = dos_major;
   std::vector<char*> block;
