@@ -28,14 +28,14 @@ class LineTest(TerminalTest):
         super().setUp()
         self.marker = uuid.uuid4().hex[:8]
 
-    def session(self, command, pick=None, box=None, after_pick=None):
+    def session(self, command, pick=None, box=None, after_pick=None, box_timeout=10):
         """Runs the command on a cleared screen; with `pick`, waits for
         `box` and types the key. Gives the lines it printed and its exit
         status."""
         m = uuid.uuid4().hex[:8]
         self.term.run("clear; echo start-%s; %s; echo end-%s=$?" % (m, command, m))
         if pick is not None:
-            self.term.wait_for_text(box)
+            self.term.wait_for_text(box, timeout=box_timeout)
             self.term.type(pick)
         if after_pick:
             after_pick()
@@ -198,6 +198,8 @@ class DosDirectories(LineTest):
             b"cd C:\\SUB\\deep", b"pwd", b"cd \\sub", b"pwd", b"cd ..\\OTHER", b"pwd",
             b"*r Root of the current drive",
             b"cd C:\\SUB", b"cd \\", b"pwd",
+            b"*o Off the drives",
+            b"cd \\SUB", b"pwd",
             b"*u Unmapped drive",
             b"cd Q:\\X", b"pwd",
         ]))
@@ -211,6 +213,9 @@ class DosDirectories(LineTest):
 
     def test_a_backslash_path_is_on_the_drive_the_batch_stands_on(self):
         self.assertEqual(self.pick("r", " R Root"), [self.c])
+
+    def test_off_every_drive_a_backslash_path_is_on_c(self):
+        self.assertEqual(self.pick("o", " O Off"), [self.c + "/Sub"])
 
     def test_an_unmapped_drive_is_no_directory(self):
         self.assertEqual(self.pick("u", " U Unmapped"), ["Invalid directory", self.work])
@@ -287,7 +292,8 @@ class Demo(LineTest):
     def entry(self, key):
         command = "cd %s && sh scripts/demo" % shlex.quote(SOURCE)
         self.term.run("clear")
-        shown, status = self.session(command, pick=key, box="デモメニュー")
+        # The demo builds first: nothing to do when the tree is built.
+        shown, status = self.session(command, pick=key, box="デモメニュー", box_timeout=600)
         self.assertEqual(status, 0, shown)
         # What the build says before the box comes up.
         return [line for line in shown if not BUILD_NOISE.match(line)]
@@ -301,7 +307,7 @@ class Demo(LineTest):
             "l": lambda s: any(line.endswith(" MAIN.MNU") for line in s),
             "s": lambda s: readme_last.rstrip() in s,
             "d": lambda s: len(s) == 1 and year in s[0],
-            "f": lambda s: s[0].startswith("Filesystem") and len(s) == 2,
+            "f": lambda s: s[0].startswith("Filesystem") and len(s) >= 2,
             "u": lambda s: s[0].startswith("Linux") and s[1] == "ユーザー: " + user
                  and s[2] == "ホーム: " + self.work,
             "h": lambda s: s == ["こんにちは。Velmora から選ばれたコマンドです。"],

@@ -48,9 +48,14 @@ bool MapDosDirectory(std::string_view dir, std::string_view drives_value,
   ResolveDriveRoots(&drives, cwd);
   std::string dos = HostToDos(dir);
   if (!HasDrive(dos) && !dos.empty() && (dos[0] == '\\' || dos[0] == '/')) {
-    // "\TOOLS" is on the current drive: the one we stand on, if any.
+    // "\TOOLS" is on the current drive: the one we stand on, else C, where
+    // DOS starts and where a menu written for it means.
     std::string here = DosFormOfHostPath(cwd, drives);
-    if (HasDrive(here)) dos = here.substr(0, 2) + dos;
+    if (HasDrive(here)) {
+      dos = here.substr(0, 2) + dos;
+    } else if (DriveRoot(drives, 'C') != nullptr) {
+      dos = "C:" + dos;
+    }
   }
   HostPath mapped = MapDosPath(dos, drives, cwd);
   if (mapped.trouble != kPathFine) return false;

@@ -18,9 +18,9 @@ bool IsDosDirectory(std::string_view dir);
 
 // The host directory for a DOS path (UTF-8), with the drives of a
 // VELMORA_DRIVES value. A path without a drive letter that starts at "\"
-// is on the drive whose root holds `cwd`, else at the host's root, as for
-// velmora. False when a drive is not mapped or a directory on the way is
-// missing.
+// is on the drive whose root holds `cwd`, else on C when C is mapped, else
+// at the host's root. False when a drive is not mapped or a directory on
+// the way is missing.
 bool MapDosDirectory(std::string_view dir, std::string_view drives_value,
                      std::string_view cwd, std::string* host);
 

@@ -80,8 +80,16 @@ TEST_F(MapDosDirectoryTest, PathsWithoutADriveStartWhereTheBatchStands) {
   EXPECT_EQ(Map("..\\other", sub), root_ + "/Other");
   EXPECT_EQ(Map("DEEP\\", sub), root_ + "/Sub/Deep");
   EXPECT_EQ(Map("C:DEEP", sub), root_ + "/Sub/Deep");  // C's current directory
-  // Off every drive, "\" is the host's root, as for velmora's own paths.
-  EXPECT_EQ(Map("\\TMP", "/tmp"), "/tmp");
+  // Off every drive, "\" is C's root: DOS starts on C.
+  EXPECT_EQ(Map("\\SUB", "/tmp"), root_ + "/Sub");
+  EXPECT_EQ(Map("..\\SUB", root_ + "/Other"), root_ + "/Sub");
+}
+
+TEST_F(MapDosDirectoryTest, WithoutDriveCABackslashPathIsOnTheHost) {
+  ASSERT_EQ(chdir("/tmp"), 0);
+  std::string host;
+  ASSERT_TRUE(MapDosDirectory("\\TMP", "D=" + root_, "/tmp", &host));
+  EXPECT_EQ(host, "/tmp");
 }
 
 }  // namespace
