@@ -6,6 +6,7 @@ calling shell."""
 import os
 import re
 import shlex
+import shutil
 import subprocess
 import unittest
 import uuid
@@ -242,8 +243,11 @@ class BackToTheShell(LineTest):
 
     def start_shell(self, name):
         if name != "bash":
-            self.term.run("exec %s" % name)
-            self.term.wait_for(lambda s: s.rstrip().endswith("$"), what="the prompt of " + name)
+            # zsh without rc files (a new user's zsh would ask questions).
+            self.term.run("exec %s" % {"sh": "sh", "zsh": "zsh -f"}[name])
+            self.term.wait_for(lambda s: s.rstrip()[-1:] in ("$", "#", "%"),
+                               what="the prompt of " + name)
+            self.term.run("PS1='$ '")
         self.term.run('keep=mine; eval "$(vlm --shell-init %s)"' % name)
 
     def where(self):
@@ -271,6 +275,10 @@ class BackToTheShell(LineTest):
 
     def test_sh(self):
         self.check_function("sh")
+
+    @unittest.skipUnless(shutil.which("zsh"), "zsh is not installed (scripts/install-deps)")
+    def test_zsh(self):
+        self.check_function("zsh")
 
     def test_without_the_function_the_shell_stays(self):
         shown, status = self.session("vlm MAIN.MNU /tmp", pick="c", box=" C Change")

@@ -14,12 +14,13 @@ namespace {
 // One body for the three shells. Its own values live in the function's
 // positional parameters, so that no variable of the user's shell is set
 // or lost; vlm itself gets the arguments as given and its exit status is
-// the function's.
+// the function's. "command vlm" finds the program, not this function (zsh's
+// exec would find the function again).
 constexpr const char* kFunction =
     "vlm() {\n"
     "  set -- \"$(mktemp \"${TMPDIR:-/tmp}/vlm-cd.XXXXXX\" 2>/dev/null)\" \"$@\"\n"
     "  if [ -z \"$1\" ]; then shift; command vlm \"$@\"; return; fi\n"
-    "  (VLM_DIRECTORY_FILE=$1; export VLM_DIRECTORY_FILE; shift; exec vlm \"$@\")\n"
+    "  (VLM_DIRECTORY_FILE=$1; export VLM_DIRECTORY_FILE; shift; command vlm \"$@\")\n"
     "  set -- \"$?\" \"$1\"\n"
     "  if [ -s \"$2\" ]; then\n"
     "    set -- \"$1\" \"$2\" \"$(cat -- \"$2\"; printf x)\"\n"
