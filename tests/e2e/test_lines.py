@@ -150,13 +150,18 @@ class HostileArguments(LineTest):
         self.assertEqual(self.files(), before)
 
 
+# Catches the Ctrl-C, says so and ends normally.
+PYTHON_CATCHING_CTRL_C = (
+    b"python3 -c \"exec('try:\\n print(\\\"ready\\\",flush=1);input()\\n"
+    b"except KeyboardInterrupt:print(\\\"caught\\\")')\"")
+
+
 class Interrupt(LineTest):
     def setUp(self):
         super().setUp()
         self.write("MAIN.MNU", self.menu([
             b"*p Python",
-            b"python3 -c \"exec('try:\\n print(\\\"ready\\\",flush=1);input()\\n"
-            b"except KeyboardInterrupt:print(\\\"caught\\\")')\"",
+            PYTHON_CATCHING_CTRL_C,
             b"echo next",
             b"*s Sleep",
             b"sh -c 'echo ready; exec sleep 30'",
@@ -238,6 +243,10 @@ class BackToTheShell(LineTest):
             b"sh -c 'exit 3'",
             b"*k Keep",
             b"echo kept",
+            b"*p Python",
+            PYTHON_CATCHING_CTRL_C,
+            b"cd /",
+            b"echo next",
         ]))
         self.term.run("export TMPDIR=%s" % shlex.quote(self.tmp))
 
@@ -269,6 +278,15 @@ class BackToTheShell(LineTest):
         shown, status = self.session("vlm %s/MAIN.MNU" % self.work, pick="k", box=" K Keep")
         self.assertEqual((shown, status), (["kept"], 0))
         self.assertEqual(self.where(), "[/]")
+        # A Ctrl-C that a picked program handles ends neither the batch nor
+        # the function: the batch goes on, and its directory comes back.
+        self.session("cd %s" % shlex.quote(self.work))
+        shown, status = self.session(
+            "vlm MAIN.MNU", pick="p", box=" P Python",
+            after_pick=lambda: (self.term.wait_for_text("ready"), self.term.keys("C-c")))
+        self.assertEqual(([line for line in shown if line][-2:], status), (["caught", "next"], 0))
+        self.assertEqual(self.where(), "[/]")
+        self.assertEqual(os.listdir(self.tmp), [])
 
     def test_bash(self):
         self.check_function("bash")

@@ -14,13 +14,15 @@ namespace {
 // One body for the three shells. Its own values live in the function's
 // positional parameters, so that no variable of the user's shell is set
 // or lost; vlm itself gets the arguments as given and its exit status is
-// the function's. "command vlm" finds the program, not this function (zsh's
-// exec would find the function again).
+// the function's. The subshell execs vlm, so that a Ctrl-C reaches vlm and
+// not a subshell that would die of it; "@EXEC@" is the shell's way of
+// exec'ing the program and not this function (zsh's plain exec runs
+// functions).
 constexpr const char* kFunction =
     "vlm() {\n"
     "  set -- \"$(mktemp \"${TMPDIR:-/tmp}/vlm-cd.XXXXXX\" 2>/dev/null)\" \"$@\"\n"
     "  if [ -z \"$1\" ]; then shift; command vlm \"$@\"; return; fi\n"
-    "  (VLM_DIRECTORY_FILE=$1; export VLM_DIRECTORY_FILE; shift; command vlm \"$@\")\n"
+    "  (VLM_DIRECTORY_FILE=$1; export VLM_DIRECTORY_FILE; shift; @EXEC@ vlm \"$@\")\n"
     "  set -- \"$?\" \"$1\"\n"
     "  if [ -s \"$2\" ]; then\n"
     "    set -- \"$1\" \"$2\" \"$(cat -- \"$2\"; printf x)\"\n"
@@ -29,6 +31,13 @@ constexpr const char* kFunction =
     "  rm -f -- \"$2\"\n"
     "  return \"$1\"\n"
     "}\n";
+
+std::string FunctionFor(const char* exec) {
+  std::string text = kFunction;
+  size_t at = text.find("@EXEC@");
+  text.replace(at, 6, exec);
+  return text;
+}
 
 std::string CurrentDirectory() {
   std::vector<char> buffer(PATH_MAX);
@@ -42,7 +51,10 @@ std::string CurrentDirectory() {
 }  // namespace
 
 const char* ShellInitText(std::string_view shell) {
-  if (shell == "bash" || shell == "zsh" || shell == "sh") return kFunction;
+  static const std::string posix = FunctionFor("exec");
+  static const std::string zsh = FunctionFor("exec command");
+  if (shell == "bash" || shell == "sh") return posix.c_str();
+  if (shell == "zsh") return zsh.c_str();
   return nullptr;
 }
 
