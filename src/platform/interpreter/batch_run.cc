@@ -110,7 +110,7 @@ void ExportVariable(BatchRun* run, const BatchCommand& command) {
 // gives no program to decide).
 constexpr const char* kInterruptTrap =
     "trap 'case $?:${__vlm_interrupted-} in 130:*|*:1) trap - INT; kill -INT $$;; "
-    "esac; __vlm_interrupted=1' INT\n";
+    "esac; __vlm_interrupted=1' INT; ";
 
 void RunHostLine(BatchRun* run, const ShellLine& line, bool* interrupted) {
   int pipe_fds[2] = {-1, -1};

@@ -31,6 +31,7 @@ void PrintUsage(FILE* out) {
         "         batch's last directory\n"
         "       vlm --help\n",
         out);
+  // The whole contract for --help; a usage mistake gets the short form.
   if (out == stdout) PrintLineContract(out);
 }
 
