@@ -3,15 +3,44 @@
 namespace {
 
 // Follows the quoting of a shell line byte by byte, as far as it decides
-// how a text inserted at that point is read.
+// how a text inserted at that point is read. A command substitution "$(...)"
+// starts unquoted again, even inside "...", and ends at its ")".
+struct Substitution {
+  ShellQuote outer;  // the quote it stands in
+  int depth;         // parentheses open in it, its own included
+};
+
 struct QuoteScan {
   ShellQuote quote = kShellUnquoted;
   bool escaped = false;  // the byte before was a backslash that quotes this one
+  bool dollar = false;   // the byte before was a "$" that can start "$("
+  std::vector<Substitution> substitutions;
 };
 
+void ScanParenthesis(QuoteScan* scan, char c, bool after_dollar) {
+  if (c == '(' && after_dollar) {
+    scan->substitutions.push_back({scan->quote, 1});
+    scan->quote = kShellUnquoted;
+    return;
+  }
+  if (scan->quote != kShellUnquoted || scan->substitutions.empty()) return;
+  Substitution& open = scan->substitutions.back();
+  if (c == '(') ++open.depth;
+  if (c == ')' && --open.depth == 0) {
+    scan->quote = open.outer;
+    scan->substitutions.pop_back();
+  }
+}
+
 void ScanByte(QuoteScan* scan, char c) {
+  bool dollar = scan->dollar;
+  scan->dollar = false;
   if (scan->escaped) {
     scan->escaped = false;
+    return;
+  }
+  if (c == '(' || c == ')') {
+    ScanParenthesis(scan, c, dollar);
     return;
   }
   switch (scan->quote) {
@@ -19,10 +48,12 @@ void ScanByte(QuoteScan* scan, char c) {
       if (c == '\\') scan->escaped = true;
       if (c == '\'') scan->quote = kShellSingleQuoted;
       if (c == '"') scan->quote = kShellDoubleQuoted;
+      if (c == '$') scan->dollar = true;
       break;
     case kShellDoubleQuoted:
       if (c == '\\') scan->escaped = true;
       if (c == '"') scan->quote = kShellUnquoted;
+      if (c == '$') scan->dollar = true;
       break;
     case kShellSingleQuoted:
       if (c == '\'') scan->quote = kShellUnquoted;
@@ -100,7 +131,7 @@ ShellLine ShellFormOfLine(std::string_view line, const BatchArguments& args,
 bool HasShellOperator(std::string_view line) {
   QuoteScan scan;
   for (char c : line) {
-    bool bare = scan.quote == kShellUnquoted && !scan.escaped;
+    bool bare = scan.quote == kShellUnquoted && !scan.escaped && scan.substitutions.empty();
     if (bare && (c == '|' || c == '&' || c == ';' || c == '<' || c == '>')) return true;
     ScanByte(&scan, c);
   }

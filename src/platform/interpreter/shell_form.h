@@ -40,8 +40,8 @@ void AppendShellReference(ShellQuote quote, size_t n, std::string* script);
 ShellLine ShellFormOfLine(std::string_view line, const BatchArguments& args,
                           const BatchEnvironment& env);
 
-// The line holds |, &, ;, < or > outside quotes: it is more than one
-// command, or redirects one.
+// The line holds |, &, ;, < or > outside quotes and command substitutions:
+// it is more than one command, or redirects one.
 bool HasShellOperator(std::string_view line);
 
 // The text holds something the shell would expand or take away: $, a

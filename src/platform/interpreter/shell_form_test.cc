@@ -134,6 +134,12 @@ TEST_F(ShellFormTest, TheLinesOwnSyntaxKeepsWorking) {
       {"printf '[%%s]' 'say \"%1\"'", {"v"}, "[say \"v\"]"},
       {"printf '[%%s]' %0", {}, "[vlm]"},
       {"true # %1", {"$(touch X)"}, ""},
+      // A command substitution is unquoted inside, even within "...".
+      {"printf '[%%s]' \"$(printf '<%%s>' %1)\"", {"a  b"}, "[<a  b>]"},
+      {"printf '[%%s]' \"$(echo \"(%1)\") %1\"", {"a  b"}, "[(a  b) a  b]"},
+      {"printf '[%%s]' \"$( (printf %1) ) '%1'\"", {"x"}, "[x 'x']"},
+      {"printf '[%%s]' $((%1 + 1)) \"$((%1 * 2))\"", {"5"}, "[6][10]"},
+      {"printf '[%%s]' '$(' %1 ')'", {"a b"}, "[$(][a b][)]"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Run(c.line, c.values), c.expected) << c.line;
@@ -159,6 +165,7 @@ TEST(HasShellOperator, OnlyOutsideQuotes) {
       {"cd a|b", true},          {"cd a > f", true},       {"cd <f", true},
       {"cd \"a;b\"", false},     {"cd 'a&b'", false},      {"cd a\\;b", false},
       {"cd \"a\\\";b\"", false}, {"cd \"a\";b", true},     {"cd $(pwd)", false},
+      {"cd \"$(ls | head -1)\"", false}, {"cd $(pwd) | x", true},
   };
   for (const Case& c : cases) EXPECT_EQ(HasShellOperator(c.line), c.has) << c.line;
 }
