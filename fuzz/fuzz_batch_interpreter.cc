@@ -1,6 +1,6 @@
 // The batch interpreter's two pure steps: reading one line of a batch file
-// at an offset, and turning a line into what runs (code page conversion and
-// the percent forms). The first input byte chooses the step.
+// at an offset, and turning a line into what runs (code page conversion,
+// the percent forms, and the line's form for the shell). The first input byte chooses the step.
 //
 // Line reading: two bytes of offset, then the file's bytes; the file is
 // written to a scratch file, since the reader opens it by name as the
@@ -21,6 +21,7 @@
 #include "platform/interpreter/batch_environment.h"
 #include "platform/interpreter/batch_expand.h"
 #include "platform/interpreter/batch_reader.h"
+#include "platform/interpreter/shell_form.h"
 
 namespace {
 
@@ -182,6 +183,22 @@ void FuzzExpansion(Input& in) {
   Require(expanded.size() <= converted.size() + percents * longest, "expansion bounded");
   if (percents == 0) Require(expanded == converted, "a line without % stays");
   Require(expanded == ExpectExpansion(converted, args, env), "percent forms");
+
+  // For the shell the values stay out of the line: it only gains
+  // references, and each value it passes is one a percent form gave.
+  ShellLine shell = ShellFormOfLine(converted, args, env);
+  if (percents == 0) Require(shell.script == converted && shell.values.empty(), "no % stays");
+  Require(shell.script.size() <= converted.size() + percents * 32, "references bounded");
+  Require(shell.values.size() <= percents, "one value at most per form");
+  for (const std::string& value : shell.values) {
+    bool given = value.empty();
+    for (size_t i = args.shift; i < args.values.size() && !given; i++) given = args.values[i] == value;
+    for (const std::string& entry : env.entries) {
+      size_t eq = entry.find('=');
+      given = given || (eq != std::string::npos && entry.substr(eq + 1) == value);
+    }
+    Require(given, "values come from the arguments and the environment");
+  }
 }
 
 }  // namespace

@@ -202,7 +202,8 @@ class ExitStatus(InterpreterTest):
         cases = [
             (crlf(b"@echo off", b"exit 3"), 3),
             (crlf(b"exit 3", b"true"), 0),
-            (crlf(b"false", b"echo done", b"rem"), 1),   # our own commands keep it
+            (crlf(b"false", b"echo.done", b"rem"), 1),   # our own commands keep it
+            (crlf(b"false", b"echo done"), 0),            # echo with text is the shell's
             (crlf(b"@echo off"), 0),
             (b"", 0),
             (crlf(b"kill -TERM $$"), 128 + signal.SIGTERM),
@@ -252,7 +253,7 @@ class ExitStatus(InterpreterTest):
         ]
         for line, message in cases:
             with self.subTest(message=message):
-                result = self.batch(crlf(b"@echo off", line, b"echo next"))
+                result = self.batch(crlf(b"@echo off", line, b"echo.next"))
                 self.assertEqual(self.out_lines(result), ["next"])
                 self.assertIn(message, result.stderr)
                 self.assertEqual(result.returncode, 1)  # our own echo keeps it
@@ -383,7 +384,7 @@ class Interrupt(InterpreterTest):
             b"@echo off",
             b"echo started",
             b"trap 'exit 4' INT; sleep 30 & wait",
-            b"echo after"))
+            b"echo.after"))
         self.term.wait_for_text("after")
         self.assertEqual(self.term.last_status(), 4)
 

@@ -1,7 +1,10 @@
 #include "platform/host/host_start.h"
 
+#include <limits.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -29,6 +32,20 @@ const char* HostVariable(char* const* environment, std::string_view name) {
     }
   }
   return nullptr;
+}
+
+// ReadSettings from the process environment, the roots resolved, into
+// g_host_settings; an unreadable value ends the run before anything is
+// drawn or written.
+void LoadHostSettings() {
+  std::string problem;
+  if (!ReadSettings(getenv("VELMORA_DOS_VERSION"), getenv("VELMORA_HEAP"),
+                    getenv("VELMORA_DRIVES"), &g_host_settings, &problem)) {
+    HostFail(problem.c_str());
+  }
+  char cwd[PATH_MAX];
+  const char* here = getcwd(cwd, sizeof cwd) ? cwd : "/";
+  ResolveDriveRoots(&g_host_settings.drives, here);
 }
 
 }  // namespace

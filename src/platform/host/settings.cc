@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include "platform/dos.h"
-#include "platform/host.h"
 
 HostSettings g_host_settings = {6, 20, kDefaultHeapSize, {}};
 
@@ -153,17 +152,6 @@ bool ReadSettings(const char* version, const char* heap, const char* drives,
     return false;
   }
   return true;
-}
-
-void LoadHostSettings() {
-  std::string problem;
-  if (!ReadSettings(getenv("VELMORA_DOS_VERSION"), getenv("VELMORA_HEAP"),
-                    getenv("VELMORA_DRIVES"), &g_host_settings, &problem)) {
-    HostFail(problem.c_str());
-  }
-  char cwd[PATH_MAX];
-  const char* here = getcwd(cwd, sizeof cwd) ? cwd : "/";
-  ResolveDriveRoots(&g_host_settings.drives, here);
 }
 
 const std::string* DriveRoot(const DriveMap& drives, char letter) {

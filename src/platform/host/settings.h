@@ -69,10 +69,6 @@ void ResolveDriveRoots(DriveMap* drives, std::string_view cwd);
 bool ReadSettings(const char* version, const char* heap, const char* drives,
                   HostSettings* settings, std::string* problem);
 
-// ReadSettings from the process environment, the roots resolved, into
-// g_host_settings; an unreadable value ends the run (HostFail).
-void LoadHostSettings();
-
 // The root of a drive letter (either case), or null when not mapped.
 const std::string* DriveRoot(const DriveMap& drives, char letter);
 

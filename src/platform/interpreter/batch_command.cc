@@ -3,6 +3,7 @@
 #include <stddef.h>
 
 #include "platform/interpreter/ascii_case.h"
+#include "platform/interpreter/shell_form.h"
 
 namespace {
 
@@ -28,11 +29,13 @@ std::string_view TrimBlanks(std::string_view s) {
   return s.substr(0, n);
 }
 
-// A line that redirects, pipes or chains commands needs the shell: the DOS
-// interpreter applied redirection to its own commands too, so "echo x > f"
-// must write the file, and "cd dir && make" is a shell line, not a cd.
-bool NeedsShell(std::string_view s) {
-  return s.find_first_of("|<>&;`") != std::string_view::npos;
+bool IsShellName(std::string_view name) {
+  if (name.empty() || (name[0] >= '0' && name[0] <= '9')) return false;
+  for (char c : name) {
+    bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    if (!letter && c != '_' && !(c >= '0' && c <= '9')) return false;
+  }
+  return true;
 }
 
 BatchCommand Make(BatchCommandKind kind, std::string_view text = {}) {
@@ -43,23 +46,53 @@ BatchCommand Make(BatchCommandKind kind, std::string_view text = {}) {
   return command;
 }
 
+// "echo" with text is the shell's echo, so that it treats $HOME, $(...),
+// quotes and globs as every other shell line does. Only the forms the batch
+// protocol and DOS menus need stay ours.
 BatchCommand ParseEcho(std::string_view line, std::string_view rest) {
-  if (TrimBlanks(rest).empty()) return Make(kBatchEchoState);
-  if (NeedsShell(rest)) return Make(kBatchHostCommand, line);
   std::string_view word = TrimBlanks(rest);
+  if (word.empty()) return Make(kBatchEchoState);
   if (SameIgnoringAsciiCase(word, "off")) return Make(kBatchEchoOff);
   if (SameIgnoringAsciiCase(word, "on")) return Make(kBatchEchoOn);
-  return Make(kBatchEchoText, rest.substr(1));  // one separator goes
+  return Make(kBatchHostCommand, line);
 }
 
-BatchCommand ParseChangeDirectory(std::string_view line, std::string_view rest) {
+// "echo." prints the rest as it stands, an empty line when there is none;
+// with a redirection it is the shell's echo.
+BatchCommand ParseEchoDot(std::string_view text, bool as_written) {
+  if (as_written && HasShellOperator(text)) {
+    return Make(kBatchHostCommand, "echo " + std::string(text));
+  }
+  return Make(kBatchEchoText, text);
+}
+
+BatchCommand ParseChangeDirectory(std::string_view line, std::string_view rest,
+                                  bool as_written) {
   std::string_view dir = TrimBlanks(rest);
   if (dir.empty()) return Make(kBatchShowDirectory);
-  if (NeedsShell(dir)) return Make(kBatchHostCommand, line);
+  // "cd src && make" is a shell line; its cd lasts for that line only.
+  if (as_written && HasShellOperator(dir)) return Make(kBatchHostCommand, line);
+  BatchCommand command = Make(kBatchChangeDirectory);
+  command.written = std::string(dir);
   if (dir.size() >= 2 && dir.front() == '"' && dir.back() == '"') {
     dir = dir.substr(1, dir.size() - 2);
   }
-  return Make(kBatchChangeDirectory, dir);
+  command.text = std::string(dir);
+  return command;
+}
+
+BatchCommand ParseExport(std::string_view line, std::string_view rest, bool as_written) {
+  std::string_view assignment = SkipBlanks(rest);
+  size_t eq = assignment.find('=');
+  if (eq == std::string_view::npos || !IsShellName(assignment.substr(0, eq)) ||
+      (as_written && HasShellOperator(assignment))) {
+    return Make(kBatchHostCommand, line);
+  }
+  BatchCommand command = Make(kBatchExport);
+  command.name = std::string(assignment.substr(0, eq));
+  command.value = std::string(TrimBlanks(assignment.substr(eq + 1)));
+  command.written = command.value;
+  return command;
 }
 
 BatchCommand ParseSet(std::string_view rest) {
@@ -81,9 +114,10 @@ BatchCommand ParseGoto(std::string_view rest) {
   return Make(kBatchGoto, label.substr(0, end));
 }
 
-}  // namespace
-
-BatchCommand ParseBatchLine(std::string_view line) {
+// With as_written false the line is the expanded one of a line already
+// found to be one of ours: what the values put in cannot make it a shell
+// line.
+BatchCommand ParseLine(std::string_view line, bool as_written) {
   std::string_view rest = SkipBlanks(line);
   bool quiet = false;
   while (!rest.empty() && rest.front() == '@') {
@@ -101,9 +135,7 @@ BatchCommand ParseBatchLine(std::string_view line) {
   std::string_view word = rest.substr(0, end);
   std::string_view after = rest.substr(end);
   if (StartsWithWord(word, "echo.")) {
-    std::string_view text = rest.substr(5);
-    command = NeedsShell(text) ? Make(kBatchHostCommand, "echo " + std::string(text))
-                               : Make(kBatchEchoText, text);
+    command = ParseEchoDot(rest.substr(5), as_written);
   } else if (SameIgnoringAsciiCase(word, "echo")) {
     command = ParseEcho(rest, after);
   } else if (SameIgnoringAsciiCase(word, "rem")) {
@@ -111,17 +143,33 @@ BatchCommand ParseBatchLine(std::string_view line) {
   } else if (SameIgnoringAsciiCase(word, "shift")) {
     command = Make(kBatchShift);
   } else if (SameIgnoringAsciiCase(word, "cd") || SameIgnoringAsciiCase(word, "chdir")) {
-    command = ParseChangeDirectory(rest, after);
+    command = ParseChangeDirectory(rest, after, as_written);
   } else if (SameIgnoringAsciiCase(word, "set")) {
     command = ParseSet(after);
   } else if (SameIgnoringAsciiCase(word, "goto")) {
     command = ParseGoto(after);
+  } else if (word == "export") {  // a shell word: its case counts
+    command = ParseExport(rest, after, as_written);
   } else {
     command = Make(kBatchHostCommand, rest);
   }
   command.shown = !quiet;
   return command;
 }
+
+}  // namespace
+
+BatchCommand ParseBatchLine(std::string_view written, std::string_view expanded) {
+  BatchCommand as_written = ParseLine(written, true);
+  if (as_written.kind == kBatchHostCommand || as_written.kind == kBatchNothing) {
+    return as_written;
+  }
+  BatchCommand own = ParseLine(expanded, false);
+  own.written = as_written.written;
+  return own;
+}
+
+BatchCommand ParseBatchLine(std::string_view line) { return ParseBatchLine(line, line); }
 
 std::string_view LabelOfLine(std::string_view line) {
   std::string_view rest = SkipBlanks(line);

@@ -1,6 +1,8 @@
-// What one expanded batch line asks for: one of the few things the
-// interpreter does itself, as the DOS one does, or a command for the host
-// shell.
+// What one batch line asks for: one of the few things the interpreter does
+// itself, as the DOS one does, or a command for the host shell. The line as
+// written decides which, so that no value a percent form puts in can turn
+// one into the other; the expanded line gives the text our own commands
+// work with.
 #ifndef VELMORA_PLATFORM_INTERPRETER_BATCH_COMMAND_H_
 #define VELMORA_PLATFORM_INTERPRETER_BATCH_COMMAND_H_
 
@@ -14,15 +16,16 @@ enum BatchCommandKind : uint8_t {
   kBatchEchoOff,
   kBatchEchoOn,
   kBatchEchoState,      // "echo" alone: tells whether echo is on
-  kBatchEchoText,       // "echo text", "echo." (text is what to print)
+  kBatchEchoText,       // "echo.", "echo.text" (text is what to print)
   kBatchShift,
   kBatchChangeDirectory,
   kBatchShowDirectory,  // "cd" alone
   kBatchSetVariable,    // name and value; an empty value unsets
   kBatchListVariables,  // "set" alone
+  kBatchExport,         // "export NAME=value": name, value; written: the value
   kBatchSetSyntaxError, // "set" with no "=" or no name
   kBatchGoto,           // text is the label
-  kBatchHostCommand,    // text is the line for /bin/sh
+  kBatchHostCommand,    // text is the line for /bin/sh, as written
 };
 
 struct BatchCommand {
@@ -33,8 +36,17 @@ struct BatchCommand {
   std::string text;
   std::string name;
   std::string value;
+  // For "cd" and "export": the directory or the value as written, before
+  // the percent forms were expanded.
+  std::string written;
 };
 
+// `written` is the line as it stands (converted to UTF-8), `expanded` the
+// same line with its percent forms replaced. For a host command the text
+// is taken from the written line: the caller puts the values in.
+BatchCommand ParseBatchLine(std::string_view written, std::string_view expanded);
+
+// A line without percent forms.
 BatchCommand ParseBatchLine(std::string_view line);
 
 // The label a line defines (":name" gives "name"), or "" when the line is

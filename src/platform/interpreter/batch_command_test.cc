@@ -21,9 +21,10 @@ TEST(ParseBatchLine, KindsAndTheirText) {
       {"echo  on ", kBatchEchoOn, ""},
       {"echo", kBatchEchoState, ""},
       {"echo   ", kBatchEchoState, ""},
-      {"echo hello  world ", kBatchEchoText, "hello  world "},
-      {"Echo  two", kBatchEchoText, " two"},  // one separator goes, no more
-      {"echo offside", kBatchEchoText, "offside"},
+      // echo with text is the shell's.
+      {"echo hello  world ", kBatchHostCommand, "echo hello  world "},
+      {"Echo $HOME", kBatchHostCommand, "Echo $HOME"},
+      {"echo offside", kBatchHostCommand, "echo offside"},
       {"echo.", kBatchEchoText, ""},
       {"ECHO.text", kBatchEchoText, "text"},
       {"echo hi > out.txt", kBatchHostCommand, "echo hi > out.txt"},
@@ -33,6 +34,8 @@ TEST(ParseBatchLine, KindsAndTheirText) {
       {"cd /tmp", kBatchChangeDirectory, "/tmp"},
       {"chdir  sub dir  ", kBatchChangeDirectory, "sub dir"},
       {"cd \"my dir\"", kBatchChangeDirectory, "my dir"},
+      {"cd \"a;b\"", kBatchChangeDirectory, "a;b"},
+      {"cd C:\\TOOLS", kBatchChangeDirectory, "C:\\TOOLS"},
       {"CD", kBatchShowDirectory, ""},
       {"cd src && make", kBatchHostCommand, "cd src && make"},
       {"set", kBatchListVariables, ""},
@@ -47,6 +50,11 @@ TEST(ParseBatchLine, KindsAndTheirText) {
       {"setup.sh", kBatchHostCommand, "setup.sh"},
       {"echoes", kBatchHostCommand, "echoes"},
       {"velmora %1", kBatchHostCommand, "velmora %1"},
+      {"export A=1", kBatchExport, ""},
+      {"export A=1 && make", kBatchHostCommand, "export A=1 && make"},
+      {"export -p", kBatchHostCommand, "export -p"},
+      {"export 1A=x", kBatchHostCommand, "export 1A=x"},
+      {"EXPORT A=1", kBatchHostCommand, "EXPORT A=1"},
   };
   for (const Case& c : cases) {
     BatchCommand command = ParseBatchLine(c.line);
@@ -86,6 +94,42 @@ TEST(ParseBatchLine, SetSplitsAtTheFirstEqualsSign) {
     ASSERT_EQ(command.kind, kBatchSetVariable) << c.line;
     EXPECT_EQ(command.name, c.name) << c.line;
     EXPECT_EQ(command.value, c.value) << c.line;
+  }
+}
+
+TEST(ParseBatchLine, ExportKeepsTheNameAndTheValueAsWritten) {
+  BatchCommand command = ParseBatchLine("export Path_2=$HOME/bin:%X% ", "export Path_2=$HOME/bin:/x ");
+  ASSERT_EQ(command.kind, kBatchExport);
+  EXPECT_EQ(command.name, "Path_2");
+  EXPECT_EQ(command.value, "$HOME/bin:/x");
+  EXPECT_EQ(command.written, "$HOME/bin:%X%");
+}
+
+// The line as written decides what runs; what a percent form puts in
+// cannot make one of our commands a shell line, nor the other way round.
+TEST(ParseBatchLine, TheWrittenLineDecidesTheKind) {
+  struct Case {
+    const char* written;
+    const char* expanded;
+    BatchCommandKind kind;
+    const char* text;
+    const char* as_written;
+  } cases[] = {
+      {"cd %1", "cd a && touch X", kBatchChangeDirectory, "a && touch X", "%1"},
+      {"cd %1", "cd ", kBatchShowDirectory, "", "%1"},
+      {"cd \"%1\"", "cd \"my dir\"", kBatchChangeDirectory, "my dir", "\"%1\""},
+      {"echo.%1", "echo.> X", kBatchEchoText, "> X", ""},
+      {"echo %1", "echo off", kBatchHostCommand, "echo %1", ""},
+      {"%1", "cd /", kBatchHostCommand, "%1", ""},
+      {"set A=%1", "set A=x; touch X", kBatchSetVariable, "", ""},
+      {"goto %1", "goto end", kBatchGoto, "end", ""},
+      {"@rem %1", "@rem x", kBatchNothing, "", ""},
+  };
+  for (const Case& c : cases) {
+    BatchCommand command = ParseBatchLine(c.written, c.expanded);
+    EXPECT_EQ(command.kind, c.kind) << c.written;
+    EXPECT_EQ(command.text, c.text) << c.written;
+    EXPECT_EQ(command.written, c.as_written) << c.written;
   }
 }
 

@@ -61,6 +61,18 @@ void SetBatchVariable(BatchEnvironment* env, std::string_view name,
   entries.insert(entries.begin() + static_cast<std::ptrdiff_t>(place), entry);
 }
 
+void ExportBatchVariable(BatchEnvironment* env, std::string_view name,
+                         std::string_view value) {
+  std::string entry = std::string(name) + "=" + std::string(value);
+  for (std::string& old : env->entries) {
+    if (NameOf(old) == name) {
+      old = entry;
+      return;
+    }
+  }
+  env->entries.push_back(entry);
+}
+
 void PrependToPath(BatchEnvironment* env, std::string_view directory) {
   std::string path(directory);
   for (std::string& entry : env->entries) {

@@ -28,6 +28,11 @@ bool LookupBatchVariable(const BatchEnvironment& env, std::string_view name,
 void SetBatchVariable(BatchEnvironment* env, std::string_view name,
                       std::string_view value);
 
+// "export": sets the name, in its own case, to the value, even an empty
+// one. Only an entry of exactly that name is replaced.
+void ExportBatchVariable(BatchEnvironment* env, std::string_view name,
+                         std::string_view value);
+
 // Puts the directory at the front of PATH (or makes PATH of it alone).
 void PrependToPath(BatchEnvironment* env, std::string_view directory);
 

@@ -67,3 +67,16 @@ TEST(BatchEnvironment, BlockPointsAtTheEntries) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ExportBatchVariable, KeepsTheCaseAndAnEmptyValue) {
+  BatchEnvironment env;
+  env.entries = {"PATH=/bin", "Path=/other", "A=1"};
+  ExportBatchVariable(&env, "Path", "/new");
+  ExportBatchVariable(&env, "fresh", "");
+  EXPECT_EQ(env.entries,
+            (std::vector<std::string>{"PATH=/bin", "Path=/new", "A=1", "fresh="}));
+}
+
+}  // namespace

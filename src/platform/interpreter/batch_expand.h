@@ -30,6 +30,18 @@ std::string ConvertShiftJis(std::string_view sjis);
 std::string ExpandBatchLine(std::string_view line, const BatchArguments& args,
                             const BatchEnvironment& env);
 
+// The percent form that starts at line[at] (a '%'): how many bytes it
+// takes, and the text it gives. A value is what an argument or a variable
+// stands for (maybe empty); the rest ("%%", a % with no second % after it)
+// give their own text.
+struct PercentForm {
+  size_t length;
+  bool is_value;
+  std::string text;
+};
+PercentForm ReadPercentForm(std::string_view line, size_t at, const BatchArguments& args,
+                            const BatchEnvironment& env);
+
 // "shift": %1 becomes %0 and so on.
 void ShiftArguments(BatchArguments* args);
 

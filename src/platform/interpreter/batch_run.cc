@@ -15,8 +15,11 @@
 
 #include "platform/interpreter/batch_chain.h"
 #include "platform/interpreter/batch_command.h"
+#include "platform/interpreter/batch_directory.h"
 #include "platform/interpreter/batch_reader.h"
 #include "platform/interpreter/velmora_protocol.h"
+#include "platform/interpreter/shell_capture.h"
+#include "platform/interpreter/shell_form.h"
 
 namespace {
 
@@ -54,8 +57,9 @@ std::string CurrentDirectory() {
   return std::string(buffer.data());
 }
 
-void ChangeDirectory(BatchRun* run, const std::string& dir) {
-  if (chdir(dir.c_str()) != 0) {
+void ChangeDirectory(BatchRun* run, const BatchCommand& command) {
+  std::string dir;
+  if (!ResolveBatchDirectory(command, run, &dir) || chdir(dir.c_str()) != 0) {
     ReportFailure(run, "Invalid directory");
     return;
   }
@@ -80,13 +84,45 @@ bool TakeChainRequest(int read_fd, std::string* path, BatchArguments* args) {
   return DecodeChainRequest(std::string_view(buffer, static_cast<size_t>(n)), path, args);
 }
 
-void RunHostLine(BatchRun* run, const std::string& line, bool* interrupted) {
+// "export NAME=value" lasts, as "set" does; a value in shell syntax is
+// what the shell makes of it. Unlike "set" the name keeps its case, and an
+// empty value is a value.
+void ExportVariable(BatchRun* run, const BatchCommand& command) {
+  std::string value = command.value;
+  if (HasShellExpansion(command.written)) {
+    ShellLine line = ShellFormOfLine(command.written, run->args, run->env);
+    line.script = "export __vlm_value=" + line.script + " && printf '%s' \"$__vlm_value\"";
+    if (!CaptureShellOutput(line, &run->env, &value)) {
+      ReportFailure(run, "Syntax error");
+      return;
+    }
+  }
+  ExportBatchVariable(&run->env, command.name, value);
+}
+
+// Put before every shell line. dash, unlike bash, dies of a Ctrl-C even
+// while it waits for a program that handles the Ctrl-C itself (an editor,
+// a REPL) and goes on normally; the batch would end under it. With a trap
+// the shell waits for the program, and the trap then decides as bash does:
+// the program died of the Ctrl-C (or exited 130), so the shell dies of it
+// too; it handled the Ctrl-C, so the line goes on. A trapped signal is
+// back to its default in the programs the shell starts. A second Ctrl-C
+// ends a line that runs only the shell's own commands (a loop of builtins
+// gives no program to decide).
+constexpr const char* kInterruptTrap =
+    "trap 'case $?:${__vlm_interrupted-} in 130:*|*:1) trap - INT; kill -INT $$;; "
+    "esac; __vlm_interrupted=1' INT; ";
+
+void RunHostLine(BatchRun* run, const ShellLine& line, bool* interrupted) {
   int pipe_fds[2] = {-1, -1};
   bool chaining = pipe2(pipe_fds, O_CLOEXEC) == 0;
   int chain_fd = -1;
   if (chaining) chain_fd = pipe_fds[1];
-  const char* argv[] = {"sh", "-c", line.c_str(), nullptr};
-  ProgramEnd end = RunProgram("/bin/sh", const_cast<char* const*>(argv), &run->env, chain_fd);
+  std::string script = kInterruptTrap + line.script;
+  std::vector<const char*> argv = {"sh", "-c", script.c_str(), "sh"};
+  for (const std::string& value : line.values) argv.push_back(value.c_str());
+  argv.push_back(nullptr);
+  ProgramEnd end = RunProgram("/bin/sh", const_cast<char* const*>(argv.data()), &run->env, chain_fd);
   run->status = end.status;
   *interrupted = end.interrupted;
   if (!chaining) return;
@@ -192,9 +228,9 @@ int RunBatch(BatchRun* run) {
       ReportFailure(run, "Line holds a zero byte, not run");
       continue;
     }
-    std::string text = ExpandBatchLine(
-        ConvertShiftJis(std::string_view(line.bytes, line.length)), run->args, run->env);
-    BatchCommand command = ParseBatchLine(text);
+    std::string written = ConvertShiftJis(std::string_view(line.bytes, line.length));
+    std::string text = ExpandBatchLine(written, run->args, run->env);
+    BatchCommand command = ParseBatchLine(written, text);
     if (run->echo && command.shown) PrintLine(text);
     switch (command.kind) {
       case kBatchNothing:
@@ -215,13 +251,16 @@ int RunBatch(BatchRun* run) {
         ShiftArguments(&run->args);
         break;
       case kBatchChangeDirectory:
-        ChangeDirectory(run, command.text);
+        ChangeDirectory(run, command);
         break;
       case kBatchShowDirectory:
         PrintLine(CurrentDirectory());
         break;
       case kBatchSetVariable:
         SetBatchVariable(&run->env, command.name, command.value);
+        break;
+      case kBatchExport:
+        ExportVariable(run, command);
         break;
       case kBatchListVariables:
         for (const std::string& entry : run->env.entries) PrintLine(entry);
@@ -238,7 +277,7 @@ int RunBatch(BatchRun* run) {
       case kBatchHostCommand: {
         bool interrupted = false;
         bool velmora = StartsVelmora(std::string_view(line.bytes, line.length));
-        RunHostLine(run, command.text, &interrupted);
+        RunHostLine(run, ShellFormOfLine(command.text, run->args, run->env), &interrupted);
         if (interrupted) return run->status;
         if (velmora && EndsAfterVelmora(run)) return run->status;
         break;

@@ -18,6 +18,8 @@
 #include "platform/interpreter/batch_run.h"
 #include "platform/interpreter/session_directory.h"
 #include "platform/session/session_batch.h"
+#include "platform/interpreter/line_contract.h"
+#include "platform/interpreter/shell_return.h"
 
 extern char** environ;
 
@@ -29,8 +31,23 @@ void PrintUsage(FILE* out) {
         "         none yet, velmora is run first to write it\n"
         "       vlm --batch FILE [ARGUMENT...]\n"
         "         runs the batch file FILE\n"
+        "       vlm --shell-init bash|zsh|sh\n"
+        "         prints a shell function that takes the calling shell to the\n"
+        "         batch's last directory\n"
         "       vlm --help\n",
         out);
+  // The whole contract for --help; a usage mistake gets the short form.
+  if (out == stdout) PrintLineContract(out);
+}
+
+int PrintShellInit(int argc, char** argv) {
+  const char* text = argc == 3 ? ShellInitText(argv[2]) : nullptr;
+  if (text == nullptr) {
+    fputs("usage: vlm --shell-init bash|zsh|sh\n", stderr);
+    return 2;
+  }
+  fputs(text, stdout);
+  return 0;
 }
 
 bool Readable(const std::string& path) {
@@ -60,6 +77,7 @@ int main(int argc, char** argv) {
     PrintUsage(stdout);
     return 0;
   }
+  if (argc >= 2 && strcmp(argv[1], "--shell-init") == 0) return PrintShellInit(argc, argv);
   bool named_batch = argc >= 2 && strcmp(argv[1], "--batch") == 0;
   if (named_batch && argc < 3) {
     PrintUsage(stderr);
@@ -81,6 +99,7 @@ int main(int argc, char** argv) {
   SetBatchVariable(&run.env, kChainVariable, "");
   // So that the line "velmora %1" finds the program by that name.
   PrependToPath(&run.env, bin_dir);
+  DirectoryReturn back = TakeDirectoryReturn(&run.env);
 
   if (named_batch) {
     run.path = AbsolutePath(argv[2]);
@@ -111,5 +130,7 @@ int main(int argc, char** argv) {
     if (status != 0) return status;
     run.path = session.batch;
   }
-  return RunBatch(&run);
+  int status = RunBatch(&run);
+  PassDirectoryBack(back);
+  return status;
 }

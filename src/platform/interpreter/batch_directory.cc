@@ -1,0 +1,75 @@
+#include "platform/interpreter/batch_directory.h"
+
+#include <errno.h>
+#include <limits.h>
+#include <unistd.h>
+
+#include <vector>
+
+#include "platform/host/encoding.h"
+#include "platform/host/path_mapping.h"
+#include "platform/host/settings.h"
+#include "platform/interpreter/shell_capture.h"
+#include "platform/interpreter/shell_form.h"
+
+namespace {
+
+bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+bool HasDrive(std::string_view dir) { return dir.size() >= 2 && IsLetter(dir[0]) && dir[1] == ':'; }
+
+std::string CurrentDirectory() {
+  std::vector<char> buffer(PATH_MAX);
+  while (getcwd(buffer.data(), buffer.size()) == nullptr) {
+    if (errno != ERANGE) return std::string();
+    buffer.resize(buffer.size() * 2);
+  }
+  return std::string(buffer.data());
+}
+
+// The shell's own cd, told to say where it landed.
+bool ResolveInShell(const BatchCommand& command, BatchRun* run, std::string* host) {
+  ShellLine line = ShellFormOfLine(command.written, run->args, run->env);
+  line.script = "cd " + line.script + " >/dev/null 2>&1 && printf '%s' \"$PWD\"";
+  return CaptureShellOutput(line, &run->env, host) && !host->empty();
+}
+
+}  // namespace
+
+bool IsDosDirectory(std::string_view dir) {
+  return HasDrive(dir) || dir.find('\\') != std::string_view::npos;
+}
+
+bool MapDosDirectory(std::string_view dir, std::string_view drives_value,
+                     std::string_view cwd, std::string* host) {
+  OpenEncodings();
+  DriveMap drives;
+  ParseDriveMap(drives_value, &drives);
+  ResolveDriveRoots(&drives, cwd);
+  std::string dos = HostToDos(dir);
+  if (!HasDrive(dos) && !dos.empty() && (dos[0] == '\\' || dos[0] == '/')) {
+    // "\TOOLS" is on the current drive: the one we stand on, else C, where
+    // DOS starts and where a menu written for it means.
+    std::string here = DosFormOfHostPath(cwd, drives);
+    if (HasDrive(here)) {
+      dos = here.substr(0, 2) + dos;
+    } else if (DriveRoot(drives, 'C') != nullptr) {
+      dos = "C:" + dos;
+    }
+  }
+  HostPath mapped = MapDosPath(dos, drives, cwd);
+  if (mapped.trouble != kPathFine) return false;
+  *host = mapped.path;
+  return true;
+}
+
+bool ResolveBatchDirectory(const BatchCommand& command, BatchRun* run, std::string* host) {
+  if (IsDosDirectory(command.text)) {
+    std::string_view drives;
+    LookupBatchVariable(run->env, "VELMORA_DRIVES", &drives);
+    return MapDosDirectory(command.text, drives, CurrentDirectory(), host);
+  }
+  if (HasShellExpansion(command.written)) return ResolveInShell(command, run, host);
+  *host = command.text;
+  return true;
+}

@@ -1,0 +1,51 @@
+// A batch line as /bin/sh gets it. Under DOS a %1 is plain text that goes
+// into the line as it stands; pasted into a shell line, the same text would
+// be parsed as shell code ("$(rm ...)", "; ...", "> file", spaces, "*").
+// So the values of the percent forms are not pasted in: they go to the
+// shell as its positional parameters, and the line refers to them in the
+// way that keeps them exactly one text where they stand: bare, inside
+// "..." or inside '...'. The parameters' values are never parsed by the
+// shell, so no quoting mistake in a value can turn it into code.
+#ifndef VELMORA_PLATFORM_INTERPRETER_SHELL_FORM_H_
+#define VELMORA_PLATFORM_INTERPRETER_SHELL_FORM_H_
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/interpreter/batch_environment.h"
+#include "platform/interpreter/batch_expand.h"
+
+enum ShellQuote : uint8_t {
+  kShellUnquoted,
+  kShellDoubleQuoted,
+  kShellSingleQuoted,
+};
+
+struct ShellLine {
+  std::string script;               // the line, each value replaced by a reference
+  std::vector<std::string> values;  // what $1, $2, ... hold
+};
+
+// Appends what stands for positional parameter n in that quote context:
+// bare, the value as one word, or nothing at all when it is empty (as an
+// empty %1 vanishes under DOS); inside quotes, the value as text.
+void AppendShellReference(ShellQuote quote, size_t n, std::string* script);
+
+// The line (UTF-8, percent forms not yet expanded) for `/bin/sh -c script
+// sh values...`. The line's own shell syntax stays as written; "%%" gives %.
+ShellLine ShellFormOfLine(std::string_view line, const BatchArguments& args,
+                          const BatchEnvironment& env);
+
+// The line holds |, &, ;, < or > outside quotes and command substitutions:
+// it is more than one command, or redirects one.
+bool HasShellOperator(std::string_view line);
+
+// The text holds something the shell would expand or take away: $, a
+// backquote, quotes, a backslash, glob characters, or a leading ~.
+bool HasShellExpansion(std::string_view text);
+
+#endif  // VELMORA_PLATFORM_INTERPRETER_SHELL_FORM_H_
