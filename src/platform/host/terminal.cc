@@ -37,7 +37,7 @@ volatile sig_atomic_t g_resized;
 int g_wake_read = -1;
 int g_wake_write = -1;
 
-char g_screen_exit[64];
+char g_screen_exit[128];
 volatile sig_atomic_t g_screen_exit_size;
 
 // Bytes read from the terminal that have not made a key yet: the start of
