@@ -92,7 +92,9 @@ void DrawMenuItem(uint16_t i) {
   AppendShort(line, &menu->key_letter, 1);
   AppendShort(line, " ");
   uint16_t shown = menu->title.length;
-  if (box.clipped) shown = ShownLength(menu->title.bytes, menu->title.length, box.longest);
+  // A title cut to the box ends before a double-byte character that would
+  // not fit; one that fits keeps all its bytes.
+  if (shown > box.longest) shown = ShownLength(menu->title.bytes, menu->title.length, box.longest);
   AppendShort(line, menu->title.bytes, shown);
   // A lead byte left alone at the end of the title goes out single-byte,
   // as the heading's does: held back, it would take the next cell written.
