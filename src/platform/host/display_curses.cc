@@ -231,7 +231,7 @@ int ComposeSingle(int row, int c, uint8_t code, uint8_t attribute, PaintedCell* 
   uint8_t style = Styled(attribute);
   // The few kanji among the single-byte codes are wide on a terminal:
   // shown whole where a plain blank beside them can give up its cell.
-  if (!IsAmbiguousWidth(ch) && Width(ch, 1) == 2) {
+  if (Width(ch, 1) == 2 && !IsAmbiguousWidth(ch)) {
     if (c + 1 < kScreenColumns && CellWord(row, c + 1) == ' ' &&
         CellAttribute(row, c + 1) == attribute) {
       cells[c] = PaintedCell{ch, style};

@@ -36,6 +36,9 @@ volatile sig_atomic_t g_resized;
 // after a flag was tested still wakes up.
 int g_wake_read = -1;
 int g_wake_write = -1;
+// A handler has written to the pipe since it was last drained: without
+// one, the console's many polls between writes need not read it.
+volatile sig_atomic_t g_woken;
 
 char g_screen_exit[128];
 volatile sig_atomic_t g_screen_exit_size;
@@ -53,6 +56,7 @@ constexpr int kEscapeWaitMs = 40;
 
 void Wake() {
   if (g_wake_write < 0) return;
+  g_woken = 1;
   int saved = errno;
   char b = 0;
   ssize_t ignored = write(g_wake_write, &b, 1);
@@ -125,7 +129,8 @@ void OpenWakePipe() {
 }
 
 void DrainWakePipe() {
-  if (g_wake_read < 0) return;
+  if (g_wake_read < 0 || !g_woken) return;
+  g_woken = 0;
   char bytes[64];
   while (read(g_wake_read, bytes, sizeof bytes) > 0) {
   }
