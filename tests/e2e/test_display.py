@@ -84,17 +84,22 @@ class TitleEndingInLeadByte(TerminalTest):
             b"*a Alpha\xe9", b"echo a", b"*b Beta", b"echo b", b"*c Gamma", b"echo c"]))
         self.term.clear()
         self.term.run("velmora MAIN.MNU")
-        self.term.wait_for_text("Gamma")
+        self.term.wait_for_text("╰")
         # Three menus, longest title 6 bytes: w = 10, left = 35, top = 11.
         def rows():
             return [line[33:45] for line in self.term.lines()[9:14]]
+
+        def highlighted(i):
+            styled = self.term.screen(attributes=True).split("\n")
+            return all(("\x1b[7m" in styled[10 + j]) == (j == i) for j in range(3))
+
         first = rows()
         self.assertEqual(first[1], "│ A Alpha♥ │", self.term.screen())
         self.assertEqual(first[2], "│ B Beta   │")
         self.assertEqual(first[3], "│ C Gamma  │")
-        for key in ("Down", "Down", "Up", "Up"):
+        for key, line in (("Down", 1), ("Down", 2), ("Up", 1), ("Up", 0)):
             self.term.keys(key)
-            time.sleep(0.1)
+            self.term.wait_for(lambda s: highlighted(line), what="line %d highlighted" % line)
             self.assertEqual(rows(), first, key)
         self.term.keys("Escape")
         self.term.wait_idle()
@@ -116,7 +121,7 @@ class ClippedListMarks(TerminalTest):
         self.write("MAIN.MNU", self.menu(lines))
         self.term.run("velmora MAIN.MNU")
         self.term.wait_for_text("menu 21")
-        self.assertEqual(self.marks(), ("│", "▼"), self.term.screen())
+        self.term.wait_for(lambda s: self.marks() == ("│", "▼"), what="the mark below")
         self.term.keys(*(["Down"] * 25))
         self.term.wait_for_text("menu 26")
         self.term.wait_for(lambda s: self.marks() == ("▲", "▼"), what="both marks")
@@ -192,7 +197,7 @@ class AmbiguousWidthTwo(TerminalTest):
     def test_worked_example_keeps_its_cells(self):
         self.term.clear()
         self.term.run("VELMORA_AMBIGUOUS_WIDTH=2 velmora MAIN.MNU")
-        self.term.wait_for_text("Alpha")
+        self.term.wait_for_text("mqqq")
         # tmux keeps the line-drawing codes (l k m j q x) as cells in its
         # graphics set, which the styled capture shows between SO and SI.
         lines = self.term.lines()
