@@ -165,7 +165,9 @@ void EnterScreenMode() {
   }
   // Without cursor addressing the box cannot be placed at all.
   if (caps.cup == nullptr) Refuse("velmora: the terminal cannot place its cursor (see TERM)");
-  int lines = 25, columns = 80;
+  // A terminal that does not tell its size is taken at terminfo's word.
+  int lines = caps.described_lines > 0 ? caps.described_lines : 25;
+  int columns = caps.described_columns > 0 ? caps.described_columns : kScreenColumns;
   TerminalSize(&lines, &columns);
   StartPainter(&g_painter, caps, lines, columns);
   g_display.alternate_screen = caps.smcup != nullptr;

@@ -60,6 +60,11 @@ bool LoadTerminalCapabilities(const char* type, int fd, TerminalCapabilities* ca
   c.no_line_drawing_in_utf8 = tigetnum(const_cast<char*>("U8")) == 1;
   c.clear_takes_background = Flag("bce");
   c.wraps_at_last_column = Flag("am") && !Flag("xenl");
+  c.described_lines = tigetnum(const_cast<char*>("lines"));
+  c.described_columns = tigetnum(const_cast<char*>("cols"));
+  if (c.described_lines < 1 || c.described_columns < 1) {
+    c.described_lines = c.described_columns = 0;
+  }
   *caps = c;
   return true;
 }

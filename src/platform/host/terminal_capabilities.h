@@ -47,6 +47,10 @@ struct TerminalCapabilities {
   bool no_line_drawing_in_utf8;
   // Clearing fills with the current background colour.
   bool clear_takes_background;
+  // The size terminfo gives the terminal, for one that does not tell its
+  // own; 0 where terminfo does not say.
+  int described_lines;
+  int described_columns;
   // Writing the last column wraps at once (am without xenl): the very last
   // cell of the screen cannot be written without scrolling.
   bool wraps_at_last_column;
