@@ -307,6 +307,18 @@ void PlaceMark(const ScrollMark& mark, char32_t c, int row, PaintedCell* cells) 
   cells[at] = OneCell(c, Styled(CellAttribute(row, at)));
 }
 
+// Whether the terminal has a new size, which it then takes.
+bool TakeTerminalSize() {
+  int lines, columns;
+  if (!TerminalSize(&lines, &columns)) return false;
+  if (lines == g_display.lines && columns == g_display.columns) return false;
+  g_display.lines = lines;
+  g_display.columns = columns;
+  g_painter.lines = lines;
+  g_painter.columns = columns;
+  return true;
+}
+
 // The terminal cleared, in the colours of a blank cell.
 void ClearTerminal() {
   uint8_t cleared = PaintClear(&g_painter, BlankStyle());
@@ -317,6 +329,8 @@ void ClearTerminal() {
 
 // The first picture also switches the terminal to the modes the box needs.
 void EnterTerminalScreen() {
+  // A resize since the screen mode began is not news to the first picture.
+  TakeTerminalSize();
   RememberScreenExit();
   const TerminalCapabilities& c = g_painter.caps;
   PaintCapability(&g_painter, c.smcup);
@@ -358,14 +372,7 @@ void PaintScreen() {
 
 // After the terminal was resized the screen is drawn afresh in the middle.
 void FollowTerminalSize() {
-  int lines, columns;
-  if (!TerminalSize(&lines, &columns)) return;
-  if (lines == g_display.lines && columns == g_display.columns) return;
-  g_display.lines = lines;
-  g_display.columns = columns;
-  g_painter.lines = lines;
-  g_painter.columns = columns;
-  ClearTerminal();
+  if (TakeTerminalSize()) ClearTerminal();
 }
 
 bool ShowsPlainText() { return g_display.stopped || g_display.refused; }
