@@ -6,6 +6,7 @@ import glob
 import os
 import pty
 import random
+import re
 import resource
 import select
 import shutil
@@ -128,7 +129,11 @@ class ManyRuns(Detached):
         self.assertEqual(self.batch(), HEADER + b"echo two\r\n")  # the last run picked
         self.assertEqual(len(os.listdir("/proc/self/fd")), descriptors)
         left = set(os.listdir(tempfile.gettempdir())) - temporary
-        self.assertEqual({name for name in left if not name.startswith("vlm-")}, set())
+        # Builds running on the same machine leave their compilers' own
+        # temporaries (ccXXXXXX.s, .res, .cdtor.c) in /tmp meanwhile.
+        ours = {name for name in left
+                if not name.startswith("vlm-") and not re.match(r"cc[0-9A-Za-z]{6}\.", name)}
+        self.assertEqual(ours, set())
         running = subprocess.run(["pgrep", "-f", os.path.join(self.dir, "velmora")],
                                  stdout=subprocess.PIPE, text=True).stdout
         self.assertEqual(running, "")
