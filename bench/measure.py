@@ -171,11 +171,25 @@ class Bench:
     # How many write calls reach the terminal in one run: over a remote
     # link each is apt to travel as a packet of its own.
     def terminal_writes(self, run_it):
+        return self.terminal_write_counts(run_it)[0]
+
+    # The write calls to the terminal in one run, and those of them made
+    # before the first key was read: the first picture, when keys are typed
+    # only once the program waits for one.
+    def terminal_write_counts(self, run_it):
         out = os.path.join(self.work, "strace.txt")
-        run_it([STRACE, "-f", "-y", "-e", "trace=write", "-o", out])
+        run_it([STRACE, "-f", "-y", "-e", "trace=read,write", "-o", out])
+        tty = r"\(\d+</dev/(pts/\d+|tty)>"
+        writes = 0
+        first = None
         with open(out, errors="replace") as f:
-            return sum(1 for line in f
-                       if re.search(r"write\(\d+</dev/(pts/\d+|tty)>", line))
+            for line in f:
+                if re.search(r"write" + tty, line):
+                    writes += 1
+                elif first is None and re.search(r"read" + tty + r".*\)\s+= [1-9]",
+                                                  line):
+                    first = writes
+        return writes, writes if first is None else first
 
     # Peak memory of one run, as /usr/bin/time reports it, in KiB.
     def max_rss(self, run_it):
@@ -328,8 +342,9 @@ def measure(bench, rounds, file_rounds, quick):
                   per_move[typing, "velmora"], p, per_move[typing, p])
 
     writes = {}
+    first_picture = {}
     for p in progs:
-        none = bench.terminal_writes(
+        none, first_picture[p] = bench.terminal_write_counts(
             lambda w, p=p: bench.pick(p, 0, ptyrun.PACED, wrap=w))
         some = bench.terminal_writes(
             lambda w, p=p: bench.pick(p, MOVES, ptyrun.PACED, wrap=w))
@@ -339,6 +354,9 @@ def measure(bench, rounds, file_rounds, quick):
     for p in peers:
         t.add("write calls to the terminal for that pick", writes["velmora"][0],
               p, writes[p][0])
+    for p in peers:
+        t.add("write calls for the first picture", first_picture["velmora"],
+              p, first_picture[p])
     for p in peers:
         t.add("write calls per highlight move, one key per wait",
               writes["velmora"][1], p, writes[p][1])

@@ -28,6 +28,13 @@ void DisplayCleared();
 // Text memory was changed behind the console's back (a block copy).
 void DisplayRefresh();
 
+// A clipped list hides entries: its frame shows where. A mark above at
+// screen cell (row_above, column), from 0, while entries are hidden above
+// the first one shown; a mark below at (row_below, column) while entries
+// are hidden below the last. The marks are the display's own, drawn over
+// what text memory holds there; both false takes them away.
+void DisplayScrollMarks(int column, int row_above, bool above, int row_below, bool below);
+
 // Shows on the terminal what the calls above changed. The host calls it
 // before it waits for a key: the picture the user waits at goes out whole,
 // and none of the pictures in between, which nobody could see.

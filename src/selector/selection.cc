@@ -1,6 +1,7 @@
 #include "selector/selection.h"
 
 #include "driver/screen_size.h"
+#include "platform/display.h"
 #include "platform/dos.h"
 #include "platform/machine.h"
 #include "screen/console.h"
@@ -41,8 +42,18 @@ bool ScrollTo(uint16_t i) {
   return false;
 }
 
+// The frame of a clipped list shows whether menus are hidden above or
+// below, on the right border beside the first and last item rows.
+void ShowScrollMarks() {
+  const MenuBoxLayout& box = g_selection.box;
+  bool above = g_selection.first_shown > 1;
+  bool below = LastShown() < g_selection.count;
+  DisplayScrollMarks(box.right, box.top - 1, above, box.bottom - 1, below);
+}
+
 void DrawShownItems() {
   for (uint16_t i = g_selection.first_shown; i <= LastShown(); i++) DrawMenuItem(i);
+  ShowScrollMarks();
 }
 
 uint8_t Translate(uint8_t key_code) {
@@ -81,12 +92,24 @@ void DrawMenuItem(uint16_t i) {
   AppendShort(line, &menu->key_letter, 1);
   AppendShort(line, " ");
   uint16_t shown = menu->title.length;
-  if (box.clipped) shown = ShownLength(menu->title.bytes, menu->title.length, box.longest);
+  // A title cut to the box ends before a double-byte character that would
+  // not fit; one that fits keeps all its bytes.
+  if (shown > box.longest) shown = ShownLength(menu->title.bytes, menu->title.length, box.longest);
   AppendShort(line, menu->title.bytes, shown);
-  if (box.clipped) {
-    while (line.length < box.longest + 3) AppendShort(line, " ");
+  // A lead byte left alone at the end of the title goes out single-byte,
+  // as the heading's does: held back, it would take the next cell written.
+  uint16_t whole = ShownLength(line.bytes, line.length, line.length);
+  ConsoleWrite(line.bytes, whole);
+  if (whole < line.length) {
+    ConsoleDoubleByteOutput = false;
+    ConsoleWrite(line.bytes + whole, line.length - whole);
+    ConsoleDoubleByteOutput = true;
   }
-  ConsoleWrite(line);
+  if (box.clipped) {
+    ShortString<255> padding;
+    while (line.length + padding.length < box.longest + 3) AppendShort(padding, " ");
+    if (padding.length > 0) ConsoleWrite(padding);
+  }
 }
 
 void MoveHighlight(uint16_t i) {
@@ -100,7 +123,9 @@ void MoveHighlight(uint16_t i) {
   DrawMenuItem(i);
 }
 
-MenuRecord* SelectMenu(MenuRecord* root) {
+namespace {
+
+MenuRecord* RunSelection(MenuRecord* root) {
   DrawMenuBox(root);
   g_selection = Selection{};
   g_selection.box = MeasureMenuBox(root, g_screen_columns, g_screen_rows);
@@ -135,4 +160,12 @@ MenuRecord* SelectMenu(MenuRecord* root) {
       if (result != nullptr) return result;
     }
   }
+}
+}  // namespace
+
+MenuRecord* SelectMenu(MenuRecord* root) {
+  MenuRecord* picked = RunSelection(root);
+  // The marks belong to the box, which the restored screen takes away.
+  DisplayScrollMarks(0, 0, false, 0, false);
+  return picked;
 }

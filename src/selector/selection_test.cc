@@ -174,6 +174,64 @@ TEST_F(SelectionTest, ClippedBoxScrollsToKeepTheHighlightShown) {
   EXPECT_EQ(Pick({0x10}), 31);
 }
 
+TEST_F(SelectionTest, ClippedListMarksWhereMenusAreHidden) {
+  for (int i = 0; i < 30; i++) AddMenu('A', "m" + std::to_string(i + 1));
+  MenuBoxLayout box = MeasureMenuBox(root_, 80, 25);
+  struct Case {
+    int downs;
+    bool above, below;
+  } cases[] = {{0, false, true}, {20, false, true}, {21, true, true}, {29, true, false}};
+  for (const Case& c : cases) {
+    SetUp();
+    for (int i = 0; i < 30; i++) AddMenu('A', "m" + std::to_string(i + 1));
+    EXPECT_EQ(Pick(std::vector<uint8_t>(static_cast<size_t>(c.downs), kDown)), -1);
+    const auto& marks = g_memory_host.scroll_marks;
+    EXPECT_EQ(marks.above, c.above) << c.downs;
+    EXPECT_EQ(marks.below, c.below) << c.downs;
+    // On the right border, beside the first and the last item row.
+    EXPECT_EQ(marks.column, box.right);
+    EXPECT_EQ(marks.row_above, box.top - 1);
+    EXPECT_EQ(marks.row_below, box.bottom - 1);
+    // Text memory keeps the frame.
+    EXPECT_EQ(CharAt(box.right + 1, box.top), FrameChars.bytes[4]);
+    EXPECT_EQ(CharAt(box.right + 1, box.bottom), FrameChars.bytes[4]);
+  }
+  // Once a menu is chosen the marks go with the box.
+  SetUp();
+  for (int i = 0; i < 30; i++) AddMenu('A', "m" + std::to_string(i + 1));
+  EXPECT_EQ(Pick({kReturn}), 1);
+  EXPECT_FALSE(g_memory_host.scroll_marks.above || g_memory_host.scroll_marks.below);
+}
+
+TEST_F(SelectionTest, BoxThatFitsHasNoMarks) {
+  AddMenu('A', "Alpha");
+  EXPECT_EQ(Pick({}), -1);
+  EXPECT_FALSE(g_memory_host.scroll_marks.above || g_memory_host.scroll_marks.below);
+}
+
+// E9h is a graphic character on its own (a heart) but a Shift-JIS lead
+// byte: at the end of a title it must take its own cell and no other.
+TEST_F(SelectionTest, LoneLeadByteEndingATitleTakesOneCell) {
+  for (bool clipped : {false, true}) {
+    SetUp();
+    AddMenu('A', "Love\xE9");
+    AddMenu('B', "Bee");
+    if (clipped) {
+      for (int i = 0; i < 30; i++) AddMenu('C', "c");
+    }
+    EXPECT_EQ(Pick({kDown, kUp, kDown}), -1);
+    MenuBoxLayout box = MeasureMenuBox(root_, 80, 25);
+    int title = box.left + 3;
+    EXPECT_EQ(CharAt(title + 4, box.top), 0xE9) << clipped;
+    EXPECT_EQ(CharAt(title + 5, box.top), ' ') << clipped;
+    EXPECT_EQ(CharAt(box.left, box.top + 1), ' ') << clipped;
+    EXPECT_EQ(CharAt(box.left + 1, box.top + 1), 'B') << clipped;
+    EXPECT_EQ(CharAt(title, box.top + 1), 'B') << clipped;
+    // Double-byte output is on again for the titles after it.
+    EXPECT_TRUE(ConsoleDoubleByteOutput);
+  }
+}
+
 TEST(KeyTable, MarkerAndTableFormOneBlock) {
   const uint8_t* block = reinterpret_cast<const uint8_t*>(&KeyTable);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(block), 10),

@@ -58,9 +58,14 @@ class BoxAt80x25(TerminalTest):
             self.assertEqual(row[x + 51], "│")
         self.assertEqual(lines[y + 14][x + 26:x + 52], "╰" + "─" * 24 + "╯")
         self.assertEqual(lines[y + 15][x + 26:x + 52].strip(), "")
-        # The first line is highlighted (reverse), the cursor after its title.
-        styled = self.term.screen(attributes=True).split("\n")[y + 9]
-        self.assertIn("\x1b[7m", styled)
+        # Colours: a cyan frame, a yellow heading, white titles, all on black;
+        # the first line is highlighted (reverse), the cursor after its title.
+        styled = self.term.screen(attributes=True).split("\n")
+        self.assertIn("\x1b[36m╭─\x1b[33mMain\x1b[36m─", styled[y + 8])
+        self.assertIn("\x1b[40m", styled[y + 8])
+        self.assertIn("\x1b[37m E Editor", styled[y + 10])
+        self.assertIn("\x1b[7m", styled[y + 9])
+        self.assertNotIn("\x1b[7m", styled[y + 10])
         self.assertEqual(self.term.cursor(), (x + 27 + 8, y + 9))
         self.term.keys("Escape")
         self.finish()
@@ -101,6 +106,18 @@ class BoxAt80x25(TerminalTest):
         self.term.keys("Escape")
         self.term.wait_idle()
         self.assertEqual(self.term.lines()[:6], before)
+
+
+class BoxAt80x20(BoxAt80x25):
+    """20 rows: the 20-row screen, the box three rows higher."""
+    width, height = 80, 20
+    dx, dy = 0, -3
+
+
+class BoxAt80x31(BoxAt80x25):
+    """31 rows: the 31-row mode, the box three rows lower."""
+    width, height = 80, 31
+    dx, dy = 0, 3
 
 
 class BoxAt100x30(BoxAt80x25):

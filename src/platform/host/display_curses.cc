@@ -1,17 +1,18 @@
 // The display on a real terminal: plain text while the console only adds
-// lines below the prompt, the whole emulated screen through ncurses once a
-// program draws on it.
-#define NCURSES_WIDECHAR 1
-
-#include <curses.h>
+// lines below the prompt, then the whole emulated screen, drawn through the
+// terminal's terminfo capabilities. The display keeps its own copy of what
+// the terminal shows, so that each picture sends only what changed, in one
+// write.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <wchar.h>
 
 #include "platform/display.h"
 #include "platform/host.h"
+#include "platform/host/character_width.h"
 #include "platform/host/terminal.h"
+#include "platform/host/terminal_capabilities.h"
+#include "platform/host/terminal_painter.h"
 #include "platform/machine.h"
 #include "platform/pc98_charset.h"
 #include "platform/text_cell.h"
@@ -25,20 +26,17 @@ constexpr int kLeastRows = 20;
 // The placeholder for a character the terminal cannot give one cell.
 constexpr char32_t kNarrowPlaceholder = 0x00B7;  // ·
 
-// Colour pairs: PC-98 colour (GRB) n is pair n + 1, on black.
-constexpr short kPairWhite = 8;
+// The marks of a clipped list.
+constexpr char32_t kMarkAbove = 0x25B2;  // ▲
+constexpr char32_t kMarkBelow = 0x25BC;  // ▼
 
-// One cell as curses was last given it. A cell covered by the wide
-// character to its left has character 0.
-struct ShownCell {
-  char32_t character;
-  attr_t attributes;
-  short pair;
+// A blank as DOS leaves the screen: white on black.
+constexpr uint8_t kPlainWhite = kPaintColoured | 7;
+
+struct ScrollMark {
+  bool shown;
+  int row, column;
 };
-
-bool SameCell(const ShownCell& a, const ShownCell& b) {
-  return a.character == b.character && a.attributes == b.attributes && a.pair == b.pair;
-}
 
 struct Display {
   bool screen_mode;
@@ -56,24 +54,26 @@ struct Display {
   char kept[4096];
   size_t kept_size;
 
-  SCREEN* screen;
-  // The terminal as curses is given it. It shares the terminal's file
-  // descriptor, which must stay open after curses is done, so it is never
-  // closed; it also costs no file handle, when handles may be scarce.
-  FILE* terminal;
+  // The first picture has gone out: the terminal is in the alternate
+  // screen (where it has one) and its keypad in application mode.
+  bool entered;
   bool colours;
-  int lines;
-  int columns;
-  bool shown_valid;
+  // Cells the terminal gives an East Asian ambiguous character.
+  int ambiguous_width;
   // The terminal keeps its own screen while ours is shown (xterm, tmux);
   // a Linux console does not, and is left showing our last picture.
   bool alternate_screen;
+  int lines;
+  int columns;
   // Text memory changed since the terminal was last drawn.
   bool changed;
-  ShownCell shown[kMaxRows][kScreenColumns];
+  ScrollMark above, below;
+  // What the terminal shows of the emulated screen.
+  PaintedCell shown[kMaxRows][kScreenColumns];
 };
 
 Display g_display;
+Painter g_painter;
 
 // Decodes in pieces so that the output buffer can live on the stack.
 template <typename Sink>
@@ -133,96 +133,94 @@ void CheckTerminalFits() {
   Refuse(message);
 }
 
-void AppendCapability(char* to, size_t capacity, const char* name) {
-  char* value = tigetstr(name);
-  if (value == nullptr || value == reinterpret_cast<char*>(-1)) return;
+void AppendCapability(char* to, size_t capacity, const char* value) {
+  if (value == nullptr) return;
   size_t used = strlen(to);
   if (used + strlen(value) < capacity) strcpy(to + used, value);
 }
 
-// For the fatal-signal handlers, which cannot call curses.
+// For the fatal-signal handlers, which cannot compose anything.
 void RememberScreenExit() {
-  char sequence[64] = "";
-  AppendCapability(sequence, sizeof sequence, "sgr0");
-  AppendCapability(sequence, sizeof sequence, "cnorm");
-  AppendCapability(sequence, sizeof sequence, "rmcup");
+  const TerminalCapabilities& c = g_painter.caps;
+  char sequence[96] = "";
+  AppendCapability(sequence, sizeof sequence, c.sgr0);
+  AppendCapability(sequence, sizeof sequence, c.cnorm);
+  AppendCapability(sequence, sizeof sequence, c.rmkx);
+  AppendCapability(sequence, sizeof sequence, c.rmcup);
   SetTerminalScreenExit(sequence);
 }
 
-void SetUpColours() {
-  g_display.colours = has_colors() && start_color() == OK && COLORS >= 8 &&
-                      COLOR_PAIRS > kPairWhite;
-  if (!g_display.colours) return;
-  for (short colour = 0; colour < 8; colour++) {
-    init_pair(static_cast<short>(colour + 1), colour, COLOR_BLACK);
+bool LoadCapabilities(TerminalCapabilities* caps) {
+  const char* type = getenv("TERM");
+  if (type != nullptr && type[0] != '\0' &&
+      LoadTerminalCapabilities(type, TerminalDescriptor(), caps)) {
+    return true;
   }
-  bkgdset(' ' | COLOR_PAIR(kPairWhite));
+  return LoadTerminalCapabilities("xterm", TerminalDescriptor(), caps);
 }
 
 void EnterScreenMode() {
   CheckTerminalFits();
   // The box is about to be shown and keys read at it: from here on what is
-  // typed is not echoed into the picture. Before curses starts, which
-  // takes the terminal's mode as the one to give back.
+  // typed is not echoed into the picture.
   EnterKeyMode();
-  if (g_display.terminal == nullptr) g_display.terminal = fdopen(TerminalDescriptor(), "r+");
-  if (g_display.terminal == nullptr) Refuse("velmora: the terminal cannot be drawn on");
-  FILE* f = g_display.terminal;
-  const char* type = getenv("TERM");
-  if (type != nullptr && type[0] != '\0') g_display.screen = newterm(type, f, f);
-  if (g_display.screen == nullptr) g_display.screen = newterm("xterm", f, f);
-  if (g_display.screen == nullptr) {
+  TerminalCapabilities caps;
+  if (!LoadCapabilities(&caps)) {
     Refuse("velmora: the terminal's type is not known, nor is xterm's");
   }
   // Without cursor addressing the box cannot be placed at all.
-  const char* cup = tigetstr(const_cast<char*>("cup"));
-  if (cup == nullptr || cup == reinterpret_cast<char*>(-1)) {
-    Refuse("velmora: the terminal cannot place its cursor (see TERM)");
-  }
-  const char* smcup = tigetstr(const_cast<char*>("smcup"));
-  g_display.alternate_screen = smcup != nullptr && smcup != reinterpret_cast<char*>(-1) &&
-                               smcup[0] != '\0';
+  if (caps.cup == nullptr) Refuse("velmora: the terminal cannot place its cursor (see TERM)");
+  // A terminal that does not tell its size is taken at terminfo's word.
+  int lines = caps.described_lines > 0 ? caps.described_lines : 25;
+  int columns = caps.described_columns > 0 ? caps.described_columns : kScreenColumns;
+  TerminalSize(&lines, &columns);
+  StartPainter(&g_painter, caps, lines, columns);
+  g_display.alternate_screen = caps.smcup != nullptr;
+  g_display.colours = caps.colours >= 8 && (caps.setaf != nullptr || caps.setf != nullptr);
+  g_display.ambiguous_width = ParseAmbiguousWidth(getenv("VELMORA_AMBIGUOUS_WIDTH"));
+  g_display.lines = lines;
+  g_display.columns = columns;
   g_display.screen_mode = true;
-  RememberScreenExit();
-  // Keys typed ahead must not hold the picture back: they are read by
-  // the program in its own time, not by curses.
-  typeahead(-1);
-  leaveok(stdscr, FALSE);
-  scrollok(stdscr, FALSE);
-  SetUpColours();
-  curs_set(1);
-  erase();
-  g_display.lines = LINES;
-  g_display.columns = COLS;
-  g_display.shown_valid = false;
 }
 
-// The width the terminal gives `c`, or `otherwise` when it does not know.
-int TerminalWidth(char32_t c, int otherwise) {
-  int w = wcwidth(static_cast<wchar_t>(c));
-  return w >= 1 && w <= 2 ? w : otherwise;
-}
-
-ShownCell Styled(char32_t c, uint8_t attribute, bool colours) {
-  ShownCell cell{c, A_NORMAL, 0};
-  if (attribute & kAttrReverse) cell.attributes |= A_REVERSE;
-  if (attribute & kAttrBlink) cell.attributes |= A_BLINK;
-  if (attribute & kAttrUnderline) cell.attributes |= A_UNDERLINE;
-  if (colours) {
-    short colour = static_cast<short>(((attribute & kAttrRed) ? COLOR_RED : 0) |
-                                      ((attribute & kAttrGreen) ? COLOR_GREEN : 0) |
-                                      ((attribute & kAttrBlue) ? COLOR_BLUE : 0));
-    cell.pair = static_cast<short>(colour + 1);
+uint8_t Styled(uint8_t attribute) {
+  uint8_t style = 0;
+  if (attribute & kAttrReverse) style |= kPaintReverse;
+  if (attribute & kAttrBlink) style |= kPaintBlink;
+  if (attribute & kAttrUnderline) style |= kPaintUnderline;
+  if (g_display.colours) {
+    style |= kPaintColoured;
+    if (attribute & kAttrRed) style |= 1;
+    if (attribute & kAttrGreen) style |= 2;
+    if (attribute & kAttrBlue) style |= 4;
   }
-  return cell;
+  return style;
 }
+
+uint8_t BlankStyle() { return g_display.colours ? kPlainWhite : 0; }
 
 // A secret cell shows nothing at all, not even its colour.
-ShownCell Secret(bool colours) {
-  return ShownCell{U' ', A_NORMAL, colours ? kPairWhite : short{0}};
+PaintedCell Secret() { return PaintedCell{U' ', BlankStyle()}; }
+
+constexpr PaintedCell kCovered = {0, 0};
+
+int Width(char32_t c, int otherwise) {
+  return TerminalCharacterWidth(c, g_display.ambiguous_width, otherwise);
 }
 
-constexpr ShownCell kCovered = {0, A_NORMAL, 0};
+// A character that must take exactly one cell. Where the terminal would
+// give it two, it goes out as the terminal's own line-drawing character
+// that looks like it, or as a plain stand-in.
+PaintedCell OneCell(char32_t c, uint8_t style) {
+  if (Width(c, 1) == 1) return PaintedCell{c, style};
+  char code = LineDrawingCode(c);
+  char drawn = code != 0 ? LineDrawingByte(g_painter.caps, code) : 0;
+  if (drawn != 0) {
+    return PaintedCell{static_cast<char32_t>(static_cast<uint8_t>(drawn)),
+                       static_cast<uint8_t>(style | kPaintLineDrawing)};
+  }
+  return PaintedCell{static_cast<char32_t>(NarrowStandIn(c)), style};
+}
 
 uint16_t CellWord(int row, int column) {
   int at = row * kBytesPerRow + column * 2;
@@ -235,123 +233,168 @@ uint8_t CellAttribute(int row, int column) {
 }
 
 // Cell c of the row holds a single-byte code; returns the cells it took.
-int ComposeSingle(int row, int c, uint8_t code, uint8_t attribute, bool colours,
-                  ShownCell* cells) {
+int ComposeSingle(int row, int c, uint8_t code, uint8_t attribute, PaintedCell* cells) {
   char32_t ch = SingleByteCharacter(code);
-  cells[c] = Styled(ch, attribute, colours);
-  if (TerminalWidth(ch, 1) == 1) return 1;
+  uint8_t style = Styled(attribute);
   // The few kanji among the single-byte codes are wide on a terminal:
   // shown whole where a plain blank beside them can give up its cell.
-  if (c + 1 < kScreenColumns && CellWord(row, c + 1) == ' ' &&
-      CellAttribute(row, c + 1) == attribute) {
-    cells[c + 1] = kCovered;
-    return 2;
+  if (Width(ch, 1) == 2 && !IsAmbiguousWidth(ch)) {
+    if (c + 1 < kScreenColumns && CellWord(row, c + 1) == ' ' &&
+        CellAttribute(row, c + 1) == attribute) {
+      cells[c] = PaintedCell{ch, style};
+      cells[c + 1] = kCovered;
+      return 2;
+    }
+    ch = kNarrowPlaceholder;
   }
-  cells[c].character = kNarrowPlaceholder;
+  cells[c] = OneCell(ch, style);
   return 1;
 }
 
 // Cell c of the row holds half of a double-byte character.
 int ComposeDouble(int row, int c, const CellCharacter& content, uint8_t attribute,
-                  bool colours, ShownCell* cells) {
+                  PaintedCell* cells) {
   int wanted = 0;
   char32_t ch = DoubleByteCharacter(content.j1, content.j2, &wanted);
+  uint8_t style = Styled(attribute);
   if (wanted == 1) {
-    cells[c] = Styled(TerminalWidth(ch, 1) == 1 ? ch : kNarrowPlaceholder, attribute, colours);
+    bool narrow = Width(ch, 1) == 1 || IsAmbiguousWidth(ch);
+    cells[c] = OneCell(narrow ? ch : kNarrowPlaceholder, style);
     return 1;
   }
   bool paired = content.kind == kCellDoubleLeft && c + 1 < kScreenColumns &&
                 CellWord(row, c + 1) == DoubleByteCellWord(content.j1, content.j2, true);
   if (!paired) {
     // Half of a character whose other half has been written over.
-    cells[c] = Styled(U' ', attribute, colours);
+    cells[c] = PaintedCell{U' ', style};
     return 1;
   }
-  cells[c] = Styled(ch, attribute, colours);
-  if (TerminalWidth(ch, 2) == 2) {
+  if (Width(ch, 2) == 2) {
+    cells[c] = PaintedCell{ch, style};
     cells[c + 1] = kCovered;
   } else {
     // A character the terminal shows narrow still takes both its cells.
-    cells[c + 1] = Styled(U' ', attribute, colours);
+    cells[c] = PaintedCell{ch, style};
+    cells[c + 1] = PaintedCell{U' ', style};
   }
   return 2;
 }
 
 // What one row of text memory looks like on the terminal, cell by cell.
-void ComposeRow(int row, bool colours, ShownCell* cells) {
+void ComposeRow(int row, PaintedCell* cells) {
   int c = 0;
   while (c < kScreenColumns) {
     uint8_t attribute = CellAttribute(row, c);
     if ((attribute & kAttrVisible) == 0) {
-      cells[c++] = Secret(colours);
+      cells[c++] = Secret();
       continue;
     }
     CellCharacter content = DecodeCellWord(CellWord(row, c));
     if (content.kind == kCellSingle) {
-      c += ComposeSingle(row, c, content.code, attribute, colours, cells);
+      c += ComposeSingle(row, c, content.code, attribute, cells);
     } else {
-      c += ComposeDouble(row, c, content, attribute, colours, cells);
+      c += ComposeDouble(row, c, content, attribute, cells);
     }
   }
 }
 
-void DrawCell(int y, int x, const ShownCell& cell) {
-  wchar_t text[2] = {static_cast<wchar_t>(cell.character), L'\0'};
-  cchar_t c;
-  setcchar(&c, text, cell.attributes, cell.pair, nullptr);
-  mvadd_wch(y, x, &c);
+// The marks are drawn over the frame's cell, in its style.
+void PlaceMark(const ScrollMark& mark, char32_t c, int row, PaintedCell* cells) {
+  if (!mark.shown || mark.row != row || mark.column < 0 || mark.column >= kScreenColumns) {
+    return;
+  }
+  int at = mark.column;
+  // A wide character under the mark gives up both its cells.
+  if (cells[at].character == 0 && at > 0) cells[at - 1] = PaintedCell{U' ', cells[at - 1].style};
+  if (at + 1 < kScreenColumns && cells[at + 1].character == 0) {
+    cells[at + 1] = PaintedCell{U' ', cells[at].style};
+  }
+  cells[at] = OneCell(c, Styled(CellAttribute(row, at)));
 }
 
-// Only cells that differ from what curses was last given are sent to it,
-// and curses itself sends the terminal only what changed on screen.
-void DrawScreen() {
+// Whether the terminal has a new size, which it then takes.
+bool TakeTerminalSize() {
+  int lines, columns;
+  if (!TerminalSize(&lines, &columns)) return false;
+  if (lines == g_display.lines && columns == g_display.columns) return false;
+  g_display.lines = lines;
+  g_display.columns = columns;
+  g_painter.lines = lines;
+  g_painter.columns = columns;
+  return true;
+}
+
+// The terminal cleared, in the colours of a blank cell.
+void ClearTerminal() {
+  uint8_t cleared = PaintClear(&g_painter, BlankStyle());
+  for (auto& row : g_display.shown) {
+    for (PaintedCell& cell : row) cell = PaintedCell{U' ', cleared};
+  }
+}
+
+// The first picture also switches the terminal to the modes the box needs.
+void EnterTerminalScreen() {
+  // A resize since the screen mode began is not news to the first picture.
+  TakeTerminalSize();
+  RememberScreenExit();
+  const TerminalCapabilities& c = g_painter.caps;
+  PaintCapability(&g_painter, c.smcup);
+  PaintCapability(&g_painter, c.enacs);
+  PaintCapability(&g_painter, c.smkx);
+  ClearTerminal();
+  g_display.entered = true;
+}
+
+int ScreenTop() {
   int rows = ScreenRows();
-  int top = LINES > rows ? (LINES - rows) / 2 : 0;
-  int left = COLS > kScreenColumns ? (COLS - kScreenColumns) / 2 : 0;
-  ShownCell cells[kScreenColumns];
+  return g_display.lines > rows ? (g_display.lines - rows) / 2 : 0;
+}
+
+int ScreenLeft() {
+  return g_display.columns > kScreenColumns ? (g_display.columns - kScreenColumns) / 2 : 0;
+}
+
+// Composes the picture into the painter's buffer; the caller sends it.
+void PaintScreen() {
+  int rows = ScreenRows();
+  int top = ScreenTop();
+  int left = ScreenLeft();
+  PaintedCell cells[kScreenColumns];
   for (int r = 0; r < rows; r++) {
-    ComposeRow(r, g_display.colours, cells);
-    for (int c = 0; c < kScreenColumns; c++) {
-      if (g_display.shown_valid && SameCell(cells[c], g_display.shown[r][c])) continue;
-      g_display.shown[r][c] = cells[c];
-      // A covered cell changes only with the wide character that covers it.
-      if (cells[c].character == 0) continue;
-      if (top + r >= LINES || left + c >= COLS) continue;
-      bool wide = c + 1 < kScreenColumns && cells[c + 1].character == 0;
-      if (wide && left + c + 1 >= COLS) {
-        // Half a wide character does not fit a terminal cut off here.
-        DrawCell(top + r, left + c, ShownCell{U' ', cells[c].attributes, cells[c].pair});
-        continue;
-      }
-      DrawCell(top + r, left + c, cells[c]);
-    }
+    ComposeRow(r, cells);
+    PlaceMark(g_display.above, kMarkAbove, r, cells);
+    PlaceMark(g_display.below, kMarkBelow, r, cells);
+    PaintRow(&g_painter, top + r, left, cells, g_display.shown[r], kScreenColumns);
   }
-  g_display.shown_valid = true;
   int cursor_row = WorkByte(kWorkCursorRow);
   int cursor_column = WorkByte(kWorkCursorColumn);
   if (cursor_row >= rows) cursor_row = rows - 1;
   if (cursor_column >= kScreenColumns) cursor_column = kScreenColumns - 1;
-  if (top + cursor_row < LINES && left + cursor_column < COLS) {
-    move(top + cursor_row, left + cursor_column);
+  if (top + cursor_row < g_display.lines && left + cursor_column < g_display.columns) {
+    PaintMoveCursor(&g_painter, top + cursor_row, left + cursor_column);
   }
-  refresh();
 }
 
-// After the terminal was resized: curses learns the new size and the
-// screen is drawn afresh in the middle of it.
+// After the terminal was resized the screen is drawn afresh in the middle.
 void FollowTerminalSize() {
-  int lines, columns;
-  if (!TerminalSize(&lines, &columns)) return;
-  if (lines == g_display.lines && columns == g_display.columns) return;
-  g_display.lines = lines;
-  g_display.columns = columns;
-  resize_term(lines, columns);
-  erase();
-  clearok(curscr, TRUE);
-  g_display.shown_valid = false;
+  if (TakeTerminalSize()) ClearTerminal();
 }
 
 bool ShowsPlainText() { return g_display.stopped || g_display.refused; }
+
+// The last of the full screen: the terminal's own modes back and, where it
+// has one, its own screen, with the cursor where the terminal kept it.
+void PaintScreenExit() {
+  const TerminalCapabilities& c = g_painter.caps;
+  if (!g_painter.pen_known || g_painter.pen != 0) PaintCapability(&g_painter, c.sgr0);
+  PaintCapability(&g_painter, c.rmkx);
+  if (g_display.alternate_screen) {
+    PaintCapability(&g_painter, c.rmcup);
+  } else {
+    // The screen stays as drawn; the shell goes on at its bottom.
+    PaintMoveCursor(&g_painter, g_display.lines - 1, 0);
+  }
+}
 
 }  // namespace
 
@@ -394,32 +437,45 @@ void DisplayRefresh() {
   g_display.changed = true;
 }
 
+void DisplayScrollMarks(int column, int row_above, bool above, int row_below, bool below) {
+  g_display.above = ScrollMark{above, row_above, column};
+  g_display.below = ScrollMark{below, row_below, column};
+  g_display.changed = true;
+}
+
 void DisplayFlush() {
   if (ShowsPlainText() || !g_display.screen_mode) return;
-  FollowTerminalSize();
-  if (!g_display.changed && g_display.shown_valid) return;
+  if (!g_display.entered) {
+    EnterTerminalScreen();
+  } else {
+    FollowTerminalSize();
+    if (!g_display.changed) return;
+  }
   g_display.changed = false;
-  DrawScreen();
+  PaintScreen();
+  SendPainted(&g_painter);
 }
 
 void DisplayMarkEnding() { g_display.ending = true; }
 
 void DisplayStop() {
   if (g_display.stopped) return;
-  // Without an alternate screen the terminal keeps what it shows last: the
-  // restored screen, not the box, after a pick.
-  if (g_display.screen != nullptr && !g_display.alternate_screen) DisplayFlush();
   g_display.stopped = true;
-  bool was_screen = g_display.screen_mode;
-  if (g_display.screen != nullptr) {
-    endwin();
-    delscreen(g_display.screen);
-    g_display.screen = nullptr;
+  if (g_display.entered) {
+    // Without an alternate screen the terminal keeps what it shows last:
+    // the restored screen, not the box, after a pick.
+    if (!g_display.alternate_screen) {
+      g_display.above.shown = g_display.below.shown = false;
+      PaintScreen();
+    }
+    PaintScreenExit();
     SetTerminalScreenExit("");
   }
-  RestoreTerminalMode();
-  // In line mode the kept lines were streamed as they were written.
-  if (was_screen && g_display.kept_size > 0) {
-    WriteTerminal(g_display.kept, g_display.kept_size);
+  // The kept lines go out with the rest of this last picture. In line mode
+  // they were streamed as they were written.
+  if (g_display.screen_mode && g_display.kept_size > 0) {
+    PaintBytes(&g_painter, g_display.kept, g_display.kept_size);
   }
+  SendPainted(&g_painter);
+  RestoreTerminalMode();
 }

@@ -39,8 +39,11 @@ volatile sig_atomic_t g_end_code;
 // after a flag was tested still wakes up.
 int g_wake_read = -1;
 int g_wake_write = -1;
+// A handler has written to the pipe since it was last drained: without
+// one, the console's many polls between writes need not read it.
+volatile sig_atomic_t g_woken;
 
-char g_screen_exit[64];
+char g_screen_exit[128];
 volatile sig_atomic_t g_screen_exit_size;
 
 // Bytes read from the terminal that have not made a key yet: the start of
@@ -59,6 +62,7 @@ bool g_key_mode;
 
 void Wake() {
   if (g_wake_write < 0) return;
+  g_woken = 1;
   int saved = errno;
   char b = 0;
   ssize_t ignored = write(g_wake_write, &b, 1);
@@ -209,7 +213,8 @@ void OpenWakePipe() {
 }
 
 void DrainWakePipe() {
-  if (g_wake_read < 0) return;
+  if (g_wake_read < 0 || !g_woken) return;
+  g_woken = 0;
   char bytes[64];
   while (read(g_wake_read, bytes, sizeof bytes) > 0) {
   }

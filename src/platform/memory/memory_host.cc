@@ -78,6 +78,10 @@ void DisplayCleared() { g_memory_host.screen_mode = true; }
 
 void DisplayRefresh() {}
 
+void DisplayScrollMarks(int column, int row_above, bool above, int row_below, bool below) {
+  g_memory_host.scroll_marks = {column, row_above, row_below, above, below};
+}
+
 void DisplayFlush() {}
 
 void DisplayMarkEnding() {}

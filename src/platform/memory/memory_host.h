@@ -23,6 +23,11 @@ struct MemoryHost {
   bool screen_mode;        // the display left line mode
   std::string line_output; // what line mode streamed, as written
   std::string kept_output; // what was written after the run began to end
+  // The marks of a clipped list, as the selector last set them.
+  struct {
+    int column, row_above, row_below;
+    bool above, below;
+  } scroll_marks;
   // Each HostPollInput hands over the next of these, one per call.
   std::string pending_input_events;  // 'S' STOP, 'T' terminate, 'H' hangup
 };
