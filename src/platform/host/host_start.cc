@@ -7,6 +7,7 @@
 
 #include "platform/dos.h"
 #include "platform/host/encoding.h"
+#include "platform/host/host_diagnostics.h"
 #include "platform/host/settings.h"
 #include "platform/host/start_values.h"
 #include "platform/host/terminal.h"
@@ -32,7 +33,7 @@ void SetEnvironmentFromHost(const char* argv0) {
 
 }  // namespace
 
-void StartHost(int argc, char** argv) {
+void StartHostWithoutTerminal(int argc, char** argv) {
   ResetMachine();
   ResetDos();
   LoadHostSettings();
@@ -48,6 +49,10 @@ void StartHost(int argc, char** argv) {
   std::string tail = BuildCommandTail(argc, argv);
   SetDosCommandTail(tail.data(), tail.size());
   SetEnvironmentFromHost(argc > 0 ? argv[0] : nullptr);
+  SetDiagnosticArgument(argc > 1 ? argv[1] : nullptr);
+}
 
+void StartHost(int argc, char** argv) {
+  StartHostWithoutTerminal(argc, argv);
   OpenTerminal();
 }

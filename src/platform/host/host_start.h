@@ -7,4 +7,8 @@
 // path in Shift-JIS, then the terminal (OpenTerminal).
 void StartHost(int argc, char** argv);
 
+// All of StartHost but the terminal, for a run that shows nothing on the
+// emulated screen: the terminal and its mode stay untouched.
+void StartHostWithoutTerminal(int argc, char** argv);
+
 #endif  // VELMORA_PLATFORM_HOST_HOST_START_H_
