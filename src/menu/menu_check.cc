@@ -27,12 +27,17 @@ struct CheckState {
   uint32_t menus;
   uint32_t header_line;       // of the current menu
   bool overflow_noted;        // the current menu's 61st line is reported
-  uint32_t more_not_shift_jis;
+  uint32_t more_from_utf8;  // findings past the limit that UTF-8 explains
 };
 
 CheckState g_state;
 
 // Keeps the findings in line order; past the capacity the latest lines go.
+// The findings that reading UTF-8 as Shift-JIS gives by the dozen.
+bool ExplainedByUtf8(MenuFindingKind kind) {
+  return kind == kFindingNotShiftJis || kind == kFindingTitleLoneLeadByte;
+}
+
 void AddFinding(MenuCheck& check, uint32_t line, MenuFindingKind kind,
                 uint32_t number = 0, uint8_t byte = 0) {
   MenuFinding finding{line, kind, number, byte};
@@ -40,14 +45,12 @@ void AddFinding(MenuCheck& check, uint32_t line, MenuFindingKind kind,
   while (at > 0 && check.findings[at - 1].line > line) at--;
   if (at == kMostFindings) {
     check.more++;
-    if (kind == kFindingNotShiftJis) g_state.more_not_shift_jis++;
+    if (ExplainedByUtf8(kind)) g_state.more_from_utf8++;
     return;
   }
   if (check.count == kMostFindings) {
     check.more++;
-    if (check.findings[kMostFindings - 1].kind == kFindingNotShiftJis) {
-      g_state.more_not_shift_jis++;
-    }
+    if (ExplainedByUtf8(check.findings[kMostFindings - 1].kind)) g_state.more_from_utf8++;
     check.count--;
   }
   memmove(&check.findings[at + 1], &check.findings[at],
@@ -56,12 +59,13 @@ void AddFinding(MenuCheck& check, uint32_t line, MenuFindingKind kind,
   check.count++;
 }
 
-void DropFindings(MenuCheck& check, MenuFindingKind kind) {
+void DropFindingsExplainedByUtf8(MenuCheck& check) {
   int kept = 0;
   for (int i = 0; i < check.count; i++) {
-    if (check.findings[i].kind != kind) check.findings[kept++] = check.findings[i];
+    if (!ExplainedByUtf8(check.findings[i].kind)) check.findings[kept++] = check.findings[i];
   }
   check.count = kept;
+  check.more -= g_state.more_from_utf8;
 }
 
 bool TakeIoResult(MenuCheck& check) {
@@ -193,10 +197,8 @@ void CheckStoredLine(MenuCheck& check, bool stored) {
 // What only the whole file tells.
 void CheckWholeFile(MenuCheck& check, const MenuRecord* root) {
   if (MenuFileLooksLikeUtf8(g_state.reader)) {
-    // Read as Shift-JIS, UTF-8 gives byte errors by the dozen; the one
-    // finding that explains them is enough.
-    DropFindings(check, kFindingNotShiftJis);
-    check.more -= g_state.more_not_shift_jis;
+    // The one finding that explains the byte errors is enough.
+    DropFindingsExplainedByUtf8(check);
     AddFinding(check, g_state.reader.first_utf8_line, kFindingLooksLikeUtf8);
   }
   if (root->link == nullptr) {
@@ -215,7 +217,11 @@ void ReadAndCheck(MenuCheck& check, MenuRecord* root) {
   if (TakeIoResult(check)) return;
   for (;;) {
     bool more = ReadMenuLine(reader);
-    if (TakeIoResult(check)) return;
+    if (TakeIoResult(check)) {
+      CloseMenuFile(reader);
+      g_io_result = 0;
+      return;
+    }
     if (!more) break;
     CheckLineBytes(check);
     if (reader.kind == kMenuLineHeader && HeapAvailable() < sizeof(MenuRecord)) {
