@@ -26,6 +26,7 @@ struct CheckState {
   uint32_t menu_lines[kMenuLinesKept];
   uint32_t menus;
   uint32_t header_line;       // of the current menu
+  uint32_t heading_line;      // of the last heading line
   bool overflow_noted;        // the current menu's 61st line is reported
   uint32_t more_from_utf8;  // findings past the limit that UTF-8 explains
 };
@@ -182,6 +183,7 @@ void CheckNewMenu(MenuCheck& check) {
 
 void CheckStoredLine(MenuCheck& check, bool stored) {
   const MenuFileReader& r = g_state.reader;
+  if (r.kind == kMenuLineHeading) g_state.heading_line = r.line_number;
   if (r.kind == kMenuLineHeader) {
     CheckNewMenu(check);
   } else if (r.kind == kMenuLineCommand) {
@@ -208,6 +210,14 @@ void CheckWholeFile(MenuCheck& check, const MenuRecord* root) {
   MenuBoxLayout box = MeasureMenuBox(root, kCheckedColumns, kCheckedRows);
   if (box.menus > box.shown && box.shown < kMenuLinesKept) {
     AddFinding(check, g_state.menu_lines[box.shown], kFindingTooManyMenus, box.shown);
+  }
+  // The box is as wide as its longest title; the heading stands in its top
+  // border between the corners, and runs on over the frame and the menu
+  // lines when it is longer.
+  uint16_t room = static_cast<uint16_t>(box.width - 1);
+  if (MenuHeading.length > room) {
+    AddFinding(check, g_state.heading_line, kFindingHeadingTooLong, MenuHeading.length,
+               static_cast<uint8_t>(room));
   }
 }
 
@@ -243,6 +253,7 @@ void CheckMenuFile(MenuCheck& check, size_t heap_kept) {
   check.count = 0;
   check.more = 0;
   g_state = CheckState{};
+  SetMenuHeading(nullptr, 0);
   if (HeapAvailable() < heap_kept + sizeof(MenuRecord)) {
     AddFinding(check, 1, kFindingHeapUsedUp, static_cast<uint32_t>(g_dos.heap_size));
     return;
@@ -340,6 +351,11 @@ ShortString<255> DescribeMenuFinding(const MenuFinding& f) {
                "from this menu on the box does not fit an %ux%u screen, which shows %u "
                "menus at a time: the box scrolls", static_cast<unsigned>(kCheckedColumns),
                static_cast<unsigned>(kCheckedRows), n);
+      break;
+    case kFindingHeadingTooLong:
+      snprintf(text, sizeof text,
+               "the heading has %u bytes, but the box, as wide as its longest title, has "
+               "room for %u: the heading runs over the frame and the menu lines", n, f.byte);
       break;
     case kFindingHeapUsedUp:
       snprintf(text, sizeof text,

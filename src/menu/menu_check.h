@@ -29,13 +29,14 @@ enum MenuFindingKind : uint8_t {
   kFindingTitleTooLong,        // number: the title's bytes
   kFindingTooManyMenus,        // number: the menus the box shows at a time
   kFindingHeapUsedUp,          // number: the heap's size
+  kFindingHeadingTooLong,      // number: the heading's bytes; byte: the room
 };
 
 struct MenuFinding {
   uint32_t line;  // from 1; a finding about the whole file is on line 1
   MenuFindingKind kind;
   uint32_t number;
-  uint8_t byte;
+  uint8_t byte;  // a byte of the file, or a second small number
 };
 
 // The box is judged on the PC-98's usual screen.

@@ -129,7 +129,7 @@ TEST_F(MenuCheckTest, BytesThatAreNotShiftJis) {
 }
 
 TEST_F(MenuCheckTest, AUtf8FileIsOneFindingNotAByteByByteList) {
-  std::string bytes = Lines({"; UTF-8 from an editor", "#作業メニュー", "*e 編集",
+  std::string bytes = Lines({"; UTF-8 from an editor", "#作業", "*e 編集",
                              "edit ｶﾅ \xE3\x81\x82", "*g ゲーム", "game"});
   Found found = Check(bytes);
   EXPECT_EQ(found, (Found{{2, kFindingLooksLikeUtf8}}));
@@ -145,7 +145,8 @@ TEST_F(MenuCheckTest, WhatIsCut) {
   EXPECT_EQ(found, (Found{{2, kFindingLongCommand},
                           {3, kFindingLongCommand},
                           {4, kFindingLongLine},
-                          {5, kFindingLongLine}}));
+                          {5, kFindingLongLine},
+                          {5, kFindingHeadingTooLong}}));
   EXPECT_EQ(check_.findings[0].number, 200u);
   EXPECT_EQ(check_.findings[1].number, 300u);
   EXPECT_EQ(check_.findings[2].number, 300u);
@@ -163,7 +164,7 @@ TEST_F(MenuCheckTest, TooManyCommandLinesIsOneFindingPerMenu) {
 }
 
 TEST_F(MenuCheckTest, CommandLinesBeforeTheFirstHeaderAndNoMenus) {
-  EXPECT_EQ(Check(Lines({"#Heading", "echo early", "*a A", "echo a"})),
+  EXPECT_EQ(Check(Lines({"#Hi", "echo early", "*a A", "echo a"})),
             (Found{{2, kFindingCommandBeforeMenus}}));
   struct Case {
     const char* name;
@@ -227,6 +228,19 @@ TEST_F(MenuCheckTest, TitlesAndTheBox) {
   EXPECT_EQ(Check(many.substr(0, many.size() - 6)), Found{});
 }
 
+TEST_F(MenuCheckTest, AHeadingWiderThanTheBoxRunsOverIt) {
+  // Titles of 1 byte make a box of 5 inner columns: 4 for the heading
+  // between the corners.
+  EXPECT_EQ(Check(Lines({"#Main", "*a A", "*b B"})), Found{});
+  SetUp();
+  EXPECT_EQ(Check(Lines({"#First heading", "#MainX", "*a A", "*b B"})),
+            (Found{{2, kFindingHeadingTooLong}}));
+  EXPECT_EQ(First().number, 5u);
+  EXPECT_EQ(First().byte, 4u);
+  SetUp();
+  EXPECT_EQ(Check(Lines({"#MainX", "*a Alpha"})), Found{});
+}
+
 TEST_F(MenuCheckTest, AFileThatCannotBeReadHasItsCodeAndNoFindings) {
   struct Case {
     const char* name;
@@ -274,7 +288,7 @@ TEST_F(MenuCheckTest, FindingsPastTheLimitAreCountedInLineOrder) {
 }
 
 TEST(DescribeMenuFinding, EveryKindHasItsEnglishText) {
-  for (int kind = kFindingLineFeedsOnly; kind <= kFindingHeapUsedUp; kind++) {
+  for (int kind = kFindingLineFeedsOnly; kind <= kFindingHeadingTooLong; kind++) {
     MenuFinding finding{3, static_cast<MenuFindingKind>(kind), 300, 'E'};
     std::string text = ShortText(DescribeMenuFinding(finding));
     EXPECT_GT(text.size(), 20u) << kind;
