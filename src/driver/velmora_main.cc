@@ -58,13 +58,21 @@ int CheckMenuFileCommand(char* program, char* file) {
     }
     return 2;
   }
+  int findings = check.count;
+  if (check.path_limit != 0) {
+    ShortString<255> text = DescribePathLimit(check.path_limit);
+    std::string shown = ShownHostPath(std::string(ShortView(check.path)));
+    printf("%s: %.*s, %s\n", file, text.length, reinterpret_cast<const char*>(text.bytes),
+           shown.c_str());
+    findings++;
+  }
   for (int i = 0; i < check.count; i++) {
     ShortString<255> text = DescribeMenuFinding(check.findings[i]);
     printf("%s:%u: %.*s\n", file, check.findings[i].line, text.length,
            reinterpret_cast<const char*>(text.bytes));
   }
   if (check.more > 0) printf("%s: and %u more findings\n", file, check.more);
-  return check.count > 0 ? 1 : 0;
+  return findings > 0 ? 1 : 0;
 }
 
 }  // namespace

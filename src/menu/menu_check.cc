@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "menu/menu_reader.h"
+#include "driver/paths.h"
 #include "menu/menu_store.h"
 #include "platform/dos.h"
 #include "platform/shift_jis.h"
@@ -116,6 +117,9 @@ void CheckLineBytes(MenuCheck& check) {
   const MenuFileReader& r = g_state.reader;
   const TextLineShape& shape = r.shape;
   bool cut = shape.size > kLineRead;
+  if (r.line_number == 1 && r.line.length >= 3 && memcmp(r.line.bytes, "\xEF\xBB\xBF", 3) == 0) {
+    AddFinding(check, 1, kFindingByteOrderMark);
+  }
   if (shape.line_feeds > 0) {
     if (r.line_feeds_only && r.line_number == 1) {
       AddFinding(check, 1, kFindingLineFeedsOnly, shape.size);
@@ -249,6 +253,8 @@ void ReadAndCheck(MenuCheck& check, MenuRecord* root) {
 }  // namespace
 
 void CheckMenuFile(MenuCheck& check, size_t heap_kept) {
+  check.path = MenuFilePath();
+  check.path_limit = MenuFilePathLimit();
   check.io_result = 0;
   check.count = 0;
   check.more = 0;
@@ -357,11 +363,25 @@ ShortString<255> DescribeMenuFinding(const MenuFinding& f) {
                "the heading has %u bytes, but the box, as wide as its longest title, has "
                "room for %u: the heading runs over the frame and the menu lines", n, f.byte);
       break;
+    case kFindingByteOrderMark:
+      snprintf(text, sizeof text,
+               "the file begins with a UTF-8 byte order mark (EFh BBh BFh), which is read "
+               "as the first bytes of this line; remove it");
+      break;
     case kFindingHeapUsedUp:
       snprintf(text, sizeof text,
                "the menus so far fill the heap of %u bytes (VELMORA_HEAP): a run ends "
                "here with code 203; the rest of the file is not checked", n);
       break;
   }
+  return MakeShort<255>(text);
+}
+
+ShortString<255> DescribePathLimit(uint16_t limit) {
+  char text[256];
+  const char* part = limit == 79 ? "the path" : limit == 67 ? "its directory" : "its name";
+  snprintf(text, sizeof text,
+           "%s is longer than the %u bytes DOS allows, and is cut: velmora reads another "
+           "name", part, static_cast<unsigned>(limit));
   return MakeShort<255>(text);
 }

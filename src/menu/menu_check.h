@@ -30,6 +30,7 @@ enum MenuFindingKind : uint8_t {
   kFindingTooManyMenus,        // number: the menus the box shows at a time
   kFindingHeapUsedUp,          // number: the heap's size
   kFindingHeadingTooLong,      // number: the heading's bytes; byte: the room
+  kFindingByteOrderMark,
 };
 
 struct MenuFinding {
@@ -47,6 +48,8 @@ constexpr uint16_t kCheckedRows = 25;
 constexpr int kMostFindings = 100;
 
 struct MenuCheck {
+  ShortString<79> path;  // the DOS path read, found as a run finds it
+  uint16_t path_limit;   // not 0: the DOS limit that cut the path given
   uint16_t io_result;  // not 0: the file could not be read, the DOS code
   int count;           // findings, in the order of their lines
   uint32_t more;       // findings past the first kMostFindings
@@ -58,5 +61,7 @@ void CheckMenuFile(MenuCheck& check, size_t heap_kept);
 
 // The finding in English, without its line number.
 ShortString<255> DescribeMenuFinding(const MenuFinding& finding);
+// What a cut path means, in English.
+ShortString<255> DescribePathLimit(uint16_t limit);
 
 #endif  // VELMORA_MENU_MENU_CHECK_H_

@@ -133,6 +133,12 @@ TEST_F(MenuCheckTest, AUtf8FileIsOneFindingNotAByteByByteList) {
                              "edit ｶﾅ \xE3\x81\x82", "*g ゲーム", "game"});
   Found found = Check(bytes);
   EXPECT_EQ(found, (Found{{2, kFindingLooksLikeUtf8}}));
+  SetUp();
+  EXPECT_EQ(Check("\xEF\xBB\xBF*a A\r\necho a\r\n*b B\r\n"),
+            (Found{{1, kFindingByteOrderMark},
+                   {1, kFindingCommandBeforeMenus},
+                   {1, kFindingLooksLikeUtf8},
+                   {2, kFindingCommandBeforeMenus}}));
   // Half-width kana in Shift-JIS are no UTF-8.
   SetUp();
   EXPECT_EQ(Check(Lines({"*a \xB1\xB2\xB3", "echo \x82\xA0"})), Found{});
@@ -263,6 +269,23 @@ TEST_F(MenuCheckTest, AFileThatCannotBeReadHasItsCodeAndNoFindings) {
   }
 }
 
+TEST_F(MenuCheckTest, ThePathIsFoundAsARunFindsIt) {
+  const char* environment[] = {"VELMPATH=C:\\MENUS"};
+  SetDosEnvironment(environment, 1, "");
+  PutMemoryFile("C:\\MENUS\\MENU.MNU", kClean);
+  EXPECT_EQ(CheckPut(), Found{});
+  EXPECT_EQ(ShortText(check_.path), "C:\\MENUS\\MENU.MNU");
+  EXPECT_EQ(check_.path_limit, 0);
+
+  SetUp();
+  SetDosCommandTail("LONGFILENAME.MNU", 16);
+  PutMemoryFile("LONGFILENAME", kClean);
+  EXPECT_EQ(CheckPut(), Found{});
+  EXPECT_EQ(check_.path_limit, 12);
+  EXPECT_EQ(ShortText(DescribePathLimit(12)).substr(0, 40),
+            "its name is longer than the 12 bytes DOS");
+}
+
 TEST_F(MenuCheckTest, WritesNothingAndDrawsNothing) {
   Check(kClean + "*e Again\r\n");
   EXPECT_FALSE(MemoryFileExists("vlm.bat"));
@@ -288,7 +311,7 @@ TEST_F(MenuCheckTest, FindingsPastTheLimitAreCountedInLineOrder) {
 }
 
 TEST(DescribeMenuFinding, EveryKindHasItsEnglishText) {
-  for (int kind = kFindingLineFeedsOnly; kind <= kFindingHeadingTooLong; kind++) {
+  for (int kind = kFindingLineFeedsOnly; kind <= kFindingByteOrderMark; kind++) {
     MenuFinding finding{3, static_cast<MenuFindingKind>(kind), 300, 'E'};
     std::string text = ShortText(DescribeMenuFinding(finding));
     EXPECT_GT(text.size(), 20u) << kind;

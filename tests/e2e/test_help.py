@@ -128,6 +128,14 @@ class Checker(HelpTest):
                          % os.path.realpath(self.work))
         self.assertEqual(self.batch(), OLD)
 
+    def test_a_name_that_dos_cuts_reads_another_file(self):
+        self.write("LONGFILENAME", self.menu([b"*a A", b"echo a"]))
+        status, out, err = self.check("LONGFILENAME.MNU", self.menu([b"*b B"]))
+        self.assertEqual(status, 1)
+        self.assertEqual(out, "LONGFILENAME.MNU: its name is longer than the 12 bytes DOS "
+                              "allows, and is cut: velmora reads another name, %s/LONGFILENAME\n"
+                              % os.path.realpath(self.work))
+
     def test_the_check_finds_the_file_the_way_a_run_does(self):
         os.mkdir(os.path.join(self.work, "menus"))
         self.write("menus/main.mnu", b"*a A\r\necho a\r\n")

@@ -202,11 +202,15 @@ std::string DescribeFileTrouble(uint16_t exit_code, bool error_recorded) {
   return line;
 }
 
+std::string ShownHostPath(const std::string& dos_path) {
+  HostPath host = MapDosPath(dos_path, g_host_settings.drives, CurrentDirectory());
+  return host.trouble == kPathFine ? Absolute(host.path) : DosToHost(dos_path);
+}
+
 std::string DescribeMenuFileHint() {
   if (!g_hint.noted) return std::string();
-  HostPath host = MapDosPath(g_hint.dos_path, g_host_settings.drives, CurrentDirectory());
   std::string argument = g_has_argument ? g_first_argument : DosToHost(g_hint.dos_path);
-  return "velmora: the menu file " + Absolute(host.path) + " " + g_hint.what +
+  return "velmora: the menu file " + ShownHostPath(g_hint.dos_path) + " " + g_hint.what +
          "; velmora --check " + ShellWord(argument) + " tells more";
 }
 

@@ -31,6 +31,9 @@ std::string DescribeFileTrouble(uint16_t exit_code, bool error_recorded);
 // The hint about the menu file, else "". No line end.
 std::string DescribeMenuFileHint();
 
+// The absolute host path a DOS path leads to, for showing.
+std::string ShownHostPath(const std::string& dos_path);
+
 // Both lines, as they apply, on standard error.
 void WriteDiagnostics(uint16_t exit_code, bool error_recorded);
 
