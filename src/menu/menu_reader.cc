@@ -1,5 +1,6 @@
 #include "menu/menu_reader.h"
 
+#include <stdio.h>
 #include <string.h>
 
 #include "driver/paths.h"
@@ -66,6 +67,21 @@ void NoteLineForm(MenuFileReader& reader) {
 
 // A file that reads without a failure but is not what its writer meant:
 // the host tells the user where to look once the run is over.
+void NoteHint(const MenuFileReader& reader, const char* what) {
+  char path[80];
+  memcpy(path, reader.file.path.bytes, reader.file.path.length);
+  path[reader.file.path.length] = '\0';
+  HostNoteMenuFileHint(path, what);
+}
+
+// The DOS message for code 201 says only that a value was out of range.
+void NoteTooManyCommands(const MenuFileReader& reader) {
+  char what[96];
+  snprintf(what, sizeof what, "has a menu of more than 60 command lines (line %u is the 61st)",
+           static_cast<unsigned>(reader.line_number));
+  NoteHint(reader, what);
+}
+
 void NoteMenuFileHint(const MenuFileReader& reader) {
   char what[128] = "";
   if (reader.root->link == nullptr) strcat(what, "has no menus");
@@ -75,11 +91,7 @@ void NoteMenuFileHint(const MenuFileReader& reader) {
   if (MenuFileLooksLikeUtf8(reader)) {
     strcat(what, what[0] ? ", and it looks like UTF-8" : "looks like UTF-8, not Shift-JIS");
   }
-  if (what[0] == '\0') return;
-  char path[80];
-  memcpy(path, reader.file.path.bytes, reader.file.path.length);
-  path[reader.file.path.length] = '\0';
-  HostNoteMenuFileHint(path, what);
+  if (what[0] != '\0') NoteHint(reader, what);
 }
 
 }  // namespace
@@ -166,7 +178,10 @@ void LoadMenuFile(MenuRecord* root) {
     bool more = ReadMenuLine(g_reader);
     CheckIoResult();
     if (!more) break;
-    if (!StoreMenuLine(g_reader)) RunError(kRangeError);
+    if (!StoreMenuLine(g_reader)) {
+      NoteTooManyCommands(g_reader);
+      RunError(kRangeError);
+    }
   }
   CloseMenuFile(g_reader);
   CheckIoResult();

@@ -239,6 +239,9 @@ TEST_F(MenuReaderTest, SixtyCommandsFitTheSixtyFirstEndsTheRun) {
   EXPECT_EQ(Load(bytes + "cmd 61\r\n*b B\r\n"), 201);
   EXPECT_TRUE(g_termination.error_recorded);
   EXPECT_EQ(CountMenus(root_), 1);
+  EXPECT_EQ(g_memory_host.menu_file_hints,
+            std::vector<std::string>{
+                "MENU.MNU|has a menu of more than 60 command lines (line 62 is the 61st)"});
 }
 
 TEST_F(MenuReaderTest, PathComesFromVelmpath) {
