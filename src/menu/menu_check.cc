@@ -3,8 +3,8 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "menu/menu_reader.h"
 #include "driver/paths.h"
+#include "menu/menu_reader.h"
 #include "menu/menu_store.h"
 #include "platform/dos.h"
 #include "platform/shift_jis.h"
@@ -26,20 +26,20 @@ struct CheckState {
   uint32_t key_lines[256];  // the line of the last menu with each key letter
   uint32_t menu_lines[kMenuLinesKept];
   uint32_t menus;
-  uint32_t header_line;       // of the current menu
-  uint32_t heading_line;      // of the last heading line
-  bool overflow_noted;        // the current menu's 61st line is reported
+  uint32_t header_line;     // of the current menu
+  uint32_t heading_line;    // of the last heading line
+  bool overflow_noted;      // the current menu's 61st line is reported
   uint32_t more_from_utf8;  // findings past the limit that UTF-8 explains
 };
 
 CheckState g_state;
 
-// Keeps the findings in line order; past the capacity the latest lines go.
 // The findings that reading UTF-8 as Shift-JIS gives by the dozen.
 bool ExplainedByUtf8(MenuFindingKind kind) {
   return kind == kFindingNotShiftJis || kind == kFindingTitleLoneLeadByte;
 }
 
+// Keeps the findings in line order; past the capacity the latest lines go.
 void AddFinding(MenuCheck& check, uint32_t line, MenuFindingKind kind,
                 uint32_t number = 0, uint8_t byte = 0) {
   MenuFinding finding{line, kind, number, byte};
