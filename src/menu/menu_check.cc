@@ -136,7 +136,11 @@ void CheckLineBytes(MenuCheck& check) {
   switch (r.kind) {
     case kMenuLineHeader:
       // The key letter is judged by the keys; the title by the box.
-      if (size > 3) CheckShiftJis(check, r.line_number, 3, bytes + 3, size - 3, true);
+      if (size > 3 && IsSjisLeadByte(bytes[2])) {
+        AddFinding(check, r.line_number, kFindingSkippedLeadByte, 0, bytes[2]);
+      } else if (size > 3) {
+        CheckShiftJis(check, r.line_number, 3, bytes + 3, size - 3, true);
+      }
       break;
     case kMenuLineHeading:
       CheckShiftJis(check, r.line_number, 1, bytes + 1, size - 1, cut);
@@ -331,7 +335,8 @@ ShortString<255> DescribeMenuFinding(const MenuFinding& f) {
       break;
     case kFindingKeyBlank:
       snprintf(text, sizeof text,
-               "the menu's key letter is blank: no key picks it, only the cursor keys");
+               "the menu's key letter (the byte after \"*\") is blank: no key picks it, "
+               "only the cursor keys");
       break;
     case kFindingKeyDuplicate:
       snprintf(text, sizeof text,
@@ -362,6 +367,12 @@ ShortString<255> DescribeMenuFinding(const MenuFinding& f) {
       snprintf(text, sizeof text,
                "the heading has %u bytes, but the box, as wide as its longest title, has "
                "room for %u: the heading runs over the frame and the menu lines", n, f.byte);
+      break;
+    case kFindingSkippedLeadByte:
+      snprintf(text, sizeof text,
+               "the byte after the key letter is skipped, and here it is %02Xh, the first "
+               "byte of a double-byte character: the title begins with its second byte "
+               "(put a blank after the key letter)", f.byte);
       break;
     case kFindingByteOrderMark:
       snprintf(text, sizeof text,

@@ -31,6 +31,7 @@ enum MenuFindingKind : uint8_t {
   kFindingHeapUsedUp,          // number: the heap's size
   kFindingHeadingTooLong,      // number: the heading's bytes; byte: the room
   kFindingByteOrderMark,
+  kFindingSkippedLeadByte,     // byte: the skipped lead byte
 };
 
 struct MenuFinding {

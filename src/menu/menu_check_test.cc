@@ -107,6 +107,8 @@ TEST_F(MenuCheckTest, BytesThatAreNotShiftJis) {
       {"80h alone", "\x80", 1, 0x80},
       {"a lead byte at the end", "echo \x82", 6, 0x82},
       {"in a title, after the skipped byte", "*a T\xA0", 5, 0xA0},
+      // A lead byte in the skipped place is a finding of its own.
+      {"a title right after the key", "*a\x82\xA0Title", 0, 0},
       {"in a heading", "#H\xFF", 3, 0xFF},
       {"a comment is not looked at", ";\xFF\xFF", 0, 0},
       // A character split where the command is cut is part of that cut.
@@ -198,6 +200,12 @@ TEST_F(MenuCheckTest, KeyLettersNoKeyReaches) {
   EXPECT_EQ(check_.findings[0].number, 2u);  // each names the next that takes the key
   EXPECT_EQ(check_.findings[1].number, 8u);
   EXPECT_EQ(check_.findings[4].byte, '!');
+}
+
+TEST_F(MenuCheckTest, AKanjiRightAfterTheKeyLetterLosesItsFirstByte) {
+  EXPECT_EQ(Check(Lines({"*a\x95\x5C\x8E\xA6", "*b \x95\x5C\x8E\xA6"})),
+            (Found{{1, kFindingSkippedLeadByte}}));
+  EXPECT_EQ(First().byte, 0x95);
 }
 
 TEST(KeyLetterReachable, ByTheKeyTable) {
@@ -311,7 +319,7 @@ TEST_F(MenuCheckTest, FindingsPastTheLimitAreCountedInLineOrder) {
 }
 
 TEST(DescribeMenuFinding, EveryKindHasItsEnglishText) {
-  for (int kind = kFindingLineFeedsOnly; kind <= kFindingByteOrderMark; kind++) {
+  for (int kind = kFindingLineFeedsOnly; kind <= kFindingSkippedLeadByte; kind++) {
     MenuFinding finding{3, static_cast<MenuFindingKind>(kind), 300, 'E'};
     std::string text = ShortText(DescribeMenuFinding(finding));
     EXPECT_GT(text.size(), 20u) << kind;
