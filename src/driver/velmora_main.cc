@@ -1,5 +1,6 @@
 #include <stdio.h>
-#include <string.h>
+
+#include <string>
 
 #include "batch/batch_writer.h"
 #include "driver/main_sequence.h"
