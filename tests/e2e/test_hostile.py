@@ -127,8 +127,17 @@ class ManyRuns(Detached):
                 self.assertEqual(run_detached(self.dir).returncode, 0)
         self.assertEqual(self.batch(), HEADER + b"echo two\r\n")  # the last run picked
         self.assertEqual(len(os.listdir("/proc/self/fd")), descriptors)
-        left = set(os.listdir(tempfile.gettempdir())) - temporary
-        self.assertEqual({name for name in left if not name.startswith("vlm-")}, set())
+        # Other programs on the machine (a compiler's temporaries) come and
+        # go in /tmp meanwhile; what the runs left stays.
+        left = set()
+        deadline = time.time() + 30
+        while True:
+            left = {name for name in set(os.listdir(tempfile.gettempdir())) - temporary
+                    if not name.startswith("vlm-")}
+            if not left or time.time() > deadline:
+                break
+            time.sleep(0.2)
+        self.assertEqual(left, set())
         running = subprocess.run(["pgrep", "-f", os.path.join(self.dir, "velmora")],
                                  stdout=subprocess.PIPE, text=True).stdout
         self.assertEqual(running, "")
