@@ -2,7 +2,9 @@
 // running out of memory is reached as often as a clean end; the rest is the
 // file. The store that LoadMenuFile leaves is compared with what a small
 // reader of the line rules of its own expects, down to the byte, also when
-// the run ended early.
+// the run ended early. The menu file checker then reads the same file and
+// must come back, with its findings in order and naming why the run ended
+// early.
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "fuzz_input.h"
+#include "menu/menu_check.h"
 #include "menu/menu_reader.h"
 #include "menu/menu_store.h"
 #include "platform/dos.h"
@@ -138,6 +141,41 @@ void CheckStore(const MenuRecord* root, const Expected& e) {
   Require(CountMenus(root) == static_cast<int>(n), "menu count");
 }
 
+bool Found(const MenuCheck& check, MenuFindingKind kind) {
+  for (int i = 0; i < check.count; i++) {
+    if (check.findings[i].kind == kind) return true;
+  }
+  return false;
+}
+
+void CheckTheChecker(const std::string& file, size_t heap_size, const Expected& e) {
+  ResetMemoryPlatform();
+  static const char kTail[] = " FUZZ.MNU";
+  SetDosCommandTail(kTail, sizeof kTail - 1);
+  PutMemoryFile("FUZZ.MNU", file);
+  g_dos.heap_size = heap_size;
+  static MenuCheck check;
+  uint16_t code = RunAsProcess([&]() { CheckMenuFile(check, 0); });
+  Require(code == kReturned, "the checker comes back");
+  Require(check.io_result == 0, "the checker reads what the reader reads");
+  Require(check.count >= 0 && check.count <= kMostFindings, "findings within their array");
+  Require(OpenMemoryHandles() == 0, "the checker closes the file");
+  for (int i = 0; i < check.count; i++) {
+    Require(check.findings[i].line >= 1, "lines from 1");
+    if (i > 0) Require(check.findings[i - 1].line <= check.findings[i].line, "findings in line order");
+    Require(DescribeMenuFinding(check.findings[i]).length > 0, "every finding has its text");
+  }
+  if (check.more > 0) return;  // what the run ended on may be among those left out
+  // The checker reads on past a 61st command line, where the run ends, and
+  // stops where the heap is used up, as the run does.
+  Require(Found(check, kFindingTooManyCommands) == (e.exit_code == kRangeError),
+          "a 61st command line is found when the run ends on it");
+  if (e.exit_code != kRangeError) {
+    Require(Found(check, kFindingHeapUsedUp) == (e.exit_code == kHeapOverflow),
+            "a used-up heap is found when the run ends on it");
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -165,6 +203,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (code == kReturned) Require(OpenMemoryHandles() == 0, "menu file closed");
   Require(g_dos.heap_used <= g_dos.heap_size, "heap within its size");
 
+  CheckTheChecker(file, heap_size, e);
   ResetMemoryPlatform();
   return 0;
 }

@@ -61,6 +61,7 @@ void CheckOutput(uint8_t dos_major) {
 void WriteBatchFile(const MenuRecord* menu) {
   ShortString<79> path;
   AssignShort(path, BatchFilePath());
+  NoteCutPath(path, BatchFilePathLimit());
   TextAssign(g_batch_file, path);
   // A failed create leaves the old file as it was.
   TextRewrite(g_batch_file);

@@ -3,6 +3,7 @@
 #include "batch/batch_writer.h"
 #include "driver/paths.h"
 #include "driver/screen_size.h"
+#include "driver/version.h"
 #include "errors/termination_handler.h"
 #include "menu/menu_reader.h"
 #include "menu/menu_store.h"
@@ -17,8 +18,8 @@ uint16_t g_screen_columns;
 uint16_t g_screen_rows;
 
 namespace {
-const char kBanner[] =
-    "\"Velmora\" Version 1.00a Copyright (C) 2026 the Velmora developers\r\n";
+const char kBanner[] = "\"Velmora\" Version " VELMORA_VERSION
+                       " Copyright (C) 2026 the Velmora developers\r\n";
 }
 
 void RunMainSequence() {

@@ -4,6 +4,7 @@
 
 #include "platform/batch_file_name.h"
 #include "platform/dos.h"
+#include "platform/host.h"
 #include "platform/shift_jis.h"
 
 namespace {
@@ -63,6 +64,32 @@ bool EndsInBackslash(const ShortString<67>& d) {
          d.bytes[last] == kBackslash;
 }
 
+// Where SplitPath ends the directory part: after the last backslash. The
+// scan stops before the last byte, so a trailing backslash stays in the
+// name.
+size_t DirectoryPartSize(const uint8_t* bytes, size_t size) {
+  size_t last = 0;
+  size_t i = 0;
+  while (i + 1 < size) {
+    if (bytes[i] == kBackslash) last = i + 1;
+    i += PathCharacterWidth(bytes[i]);
+  }
+  return last;
+}
+
+constexpr uint16_t kDirectoryLimit = 67;
+constexpr uint16_t kNameLimit = 12;
+
+// The limit that cut the variable's value on its way to a directory.
+uint16_t EnvironmentDirectoryLimit(std::string_view variable) {
+  ShortString<255> value = LookupEnvironment(variable);
+  if (value.length > kDirectoryLimit) return kDirectoryLimit;
+  if (value.length < kDirectoryLimit) return 0;
+  ShortString<67> d;
+  AssignShort(d, value);
+  return EndsInBackslash(d) ? 0 : kDirectoryLimit;
+}
+
 }  // namespace
 
 int ArgumentCount() {
@@ -95,14 +122,7 @@ void SplitPath(const uint8_t* path, size_t size, ShortString<67>& directory,
                ShortString<12>& name) {
   ShortString<kPathToSplit> s;
   AssignShort(s, path, size);
-  // The scan stops before the last byte, so a trailing backslash stays in
-  // the name.
-  size_t last = 0;
-  size_t i = 0;
-  while (i + 1 < s.length) {
-    if (s.bytes[i] == kBackslash) last = i + 1;
-    i += PathCharacterWidth(s.bytes[i]);
-  }
+  size_t last = DirectoryPartSize(s.bytes, s.length);
   AssignShort(directory, s.bytes, last);
   AssignShort(name, s.bytes + last, s.length - last);
 }
@@ -166,4 +186,31 @@ ShortString<74> BatchFilePath() {
   AssignShort(path, directory);
   AppendShort(path, kBatchFileName);
   return path;
+}
+
+uint16_t MenuFilePathLimit() {
+  ShortString<127> argument = FirstArgument();
+  if (argument.length > kPathToSplit) return kPathToSplit;
+  size_t last = DirectoryPartSize(argument.bytes, argument.length);
+  if (last > kDirectoryLimit) return kDirectoryLimit;
+  if (argument.length - last > kNameLimit) return kNameLimit;
+  return last == 0 ? EnvironmentDirectoryLimit("velmpath") : 0;
+}
+
+uint16_t BatchFilePathLimit() {
+  // Only the directory of the program's path counts; its name is dropped.
+  ShortString<255> own = ProgramPath();
+  size_t cut = own.length < kPathToSplit ? own.length : kPathToSplit;
+  size_t last = DirectoryPartSize(own.bytes, cut);
+  if (DirectoryPartSize(own.bytes, own.length) != last) return kPathToSplit;
+  if (last > kDirectoryLimit) return kDirectoryLimit;
+  return last == 0 ? EnvironmentDirectoryLimit("batpath") : 0;
+}
+
+void NoteCutPath(const ShortString<79>& path, uint16_t limit) {
+  if (limit == 0) return;
+  char text[80];
+  memcpy(text, path.bytes, path.length);
+  text[path.length] = '\0';
+  HostNotePathCut(text, limit);
 }

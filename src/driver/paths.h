@@ -31,4 +31,14 @@ ShortString<67> DirectoryFromEnvironment(std::string_view variable);
 ShortString<79> MenuFilePath();
 ShortString<74> BatchFilePath();
 
+// Which DOS limit cut the path the formula above gives, so that a failure
+// to open it can say why: 0 when none did, else 79 (the path), 67 (the
+// directory) or 12 (the name).
+uint16_t MenuFilePathLimit();
+uint16_t BatchFilePathLimit();
+
+// Tells the host that a limit cut the path about to be opened (host.h);
+// nothing when the limit is 0.
+void NoteCutPath(const ShortString<79>& path, uint16_t limit);
+
 #endif  // VELMORA_DRIVER_PATHS_H_

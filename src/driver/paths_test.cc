@@ -210,3 +210,52 @@ TEST(BatchFilePath, ByOwnPathOrBatpath) {
 }
 
 }  // namespace
+
+namespace {
+
+struct LimitCase {
+  const char* name;
+  std::string argument;
+  std::optional<std::string> variable;
+  uint16_t limit;
+};
+
+TEST(MenuFilePathLimit, NamesTheLimitThatCutThePath) {
+  const LimitCase cases[] = {
+      {"short", "C:\\MENUS\\MAIN.MNU", std::nullopt, 0},
+      {"a directory of 67", "C:\\" + std::string(63, 'D') + "\\MAIN.MNU", std::nullopt, 0},
+      {"84 bytes", "\\" + std::string(74, 'd') + "\\MAIN.MNU", std::nullopt, 79},
+      {"a directory of 70", "\\" + std::string(68, 'd') + "\\M.MNU", std::nullopt, 67},
+      {"a name of 16", "LONGFILENAME.MNU", std::nullopt, 12},
+      {"a name of 12", "LONGFILE.MNU", std::nullopt, 0},
+      {"velmpath of 66", "M", "C:\\" + std::string(63, 'v'), 0},
+      {"velmpath of 67", "M", "C:\\" + std::string(64, 'v'), 67},
+      {"velmpath of 67 with its backslash", "M", "C:\\" + std::string(63, 'v') + "\\", 0},
+      {"velmpath of 100", "M", "C:\\" + std::string(97, 'v'), 67},
+      {"velmpath unused", "C:\\M", "C:\\" + std::string(97, 'v'), 0},
+  };
+  for (const LimitCase& c : cases) {
+    std::vector<std::string> environment;
+    if (c.variable) environment.push_back("VELMPATH=" + *c.variable);
+    StartProgram(6, environment, "C:\\BIN\\VELMORA.EXE", c.argument);
+    EXPECT_EQ(MenuFilePathLimit(), c.limit) << c.name;
+  }
+}
+
+TEST(BatchFilePathLimit, OnlyTheDirectoryCounts) {
+  const LimitCase cases[] = {
+      {"short", "C:\\BIN\\VELMORA.EXE", std::nullopt, 0},
+      {"a long name is dropped anyway", "C:\\BIN\\" + std::string(90, 'v'), std::nullopt, 0},
+      {"a directory of 70", "\\" + std::string(68, 'd') + "\\velmora", std::nullopt, 67},
+      {"a directory past byte 79", "\\" + std::string(85, 'd') + "\\velmora", std::nullopt, 79},
+      {"batpath of 80", "velmora", "D:\\" + std::string(77, 'b'), 67},
+  };
+  for (const LimitCase& c : cases) {
+    std::vector<std::string> environment;
+    if (c.variable) environment.push_back("BATPATH=" + *c.variable);
+    StartProgram(6, environment, c.argument.c_str(), "MAIN.MNU");
+    EXPECT_EQ(BatchFilePathLimit(), c.limit) << c.name;
+  }
+}
+
+}  // namespace

@@ -1,17 +1,120 @@
 #include "menu/menu_reader.h"
 
+#include <stdio.h>
+#include <string.h>
+
 #include "driver/paths.h"
+#include "platform/host.h"
 #include "platform/termination.h"
-#include "platform/text_file.h"
 
 namespace {
 
 // Ends the run when a menu has more command lines than a record holds.
 constexpr uint16_t kRangeError = 201;
 
-TextFile g_menu_file;
+MenuFileReader g_reader;
 
-uint8_t KeyLetter(const ShortString<255>& line) {
+// Byte 3 of a header is skipped whatever it is; the title begins after it.
+MenuRecord* AppendHeaderMenu(MenuRecord* last, const ShortString<255>& line) {
+  const uint8_t* title = line.bytes + 3;
+  size_t title_size = line.length > 3 ? line.length - 3u : 0;
+  return AppendMenu(last, HeaderKeyLetter(line), title, title_size);
+}
+
+enum Utf8Form : uint8_t { kUtf8Ascii, kUtf8Multibyte, kUtf8Invalid };
+
+size_t Utf8SequenceSize(uint8_t lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
+}
+
+// A sequence cut off where the line itself was cut counts as whole: the
+// bytes after it were never read.
+Utf8Form ClassifyUtf8(const uint8_t* bytes, size_t size, bool cut) {
+  Utf8Form form = kUtf8Ascii;
+  size_t i = 0;
+  while (i < size) {
+    if (bytes[i] < 0x80) {
+      i++;
+      continue;
+    }
+    size_t n = Utf8SequenceSize(bytes[i]);
+    if (n == 0) return kUtf8Invalid;
+    for (size_t k = 1; k < n; k++) {
+      if (i + k == size) return cut ? form : kUtf8Invalid;
+      if ((bytes[i + k] & 0xC0) != 0x80) return kUtf8Invalid;
+    }
+    form = kUtf8Multibyte;
+    i += n;
+  }
+  return form;
+}
+
+void NoteLineForm(MenuFileReader& reader) {
+  const TextLineShape& shape = reader.shape;
+  if (reader.line_number == 1 && shape.line_feeds > 0 && shape.end == kTextLineEndNone) {
+    reader.line_feeds_only = true;
+  }
+  bool cut = shape.size > reader.line.length;
+  Utf8Form form = ClassifyUtf8(reader.line.bytes, reader.line.length, cut);
+  if (form == kUtf8Invalid) reader.not_utf8 = true;
+  if (form == kUtf8Multibyte && reader.first_utf8_line == 0) {
+    reader.first_utf8_line = reader.line_number;
+  }
+}
+
+// A file that reads without a failure but is not what its writer meant:
+// the host tells the user where to look once the run is over.
+void NoteHint(const MenuFileReader& reader, const char* what) {
+  char path[80];
+  memcpy(path, reader.file.path.bytes, reader.file.path.length);
+  path[reader.file.path.length] = '\0';
+  HostNoteMenuFileHint(path, what);
+}
+
+// The DOS message for code 201 says only that a value was out of range.
+void NoteTooManyCommands(const MenuFileReader& reader) {
+  char what[96];
+  snprintf(what, sizeof what, "has a menu of more than 60 command lines (line %u is the 61st)",
+           static_cast<unsigned>(reader.line_number));
+  NoteHint(reader, what);
+}
+
+void NoteMenuFileHint(const MenuFileReader& reader) {
+  char what[128] = "";
+  if (reader.root->link == nullptr) strcat(what, "has no menus");
+  if (reader.line_feeds_only) {
+    strcat(what, what[0] ? ", and its lines end in LF alone" : "has lines that end in LF alone");
+  }
+  if (MenuFileLooksLikeUtf8(reader)) {
+    strcat(what, what[0] ? ", and it looks like UTF-8" : "looks like UTF-8, not Shift-JIS");
+  }
+  if (what[0] != '\0') NoteHint(reader, what);
+}
+
+}  // namespace
+
+bool MenuFileLooksLikeUtf8(const MenuFileReader& reader) {
+  return reader.first_utf8_line != 0 && !reader.not_utf8;
+}
+
+MenuLineKind ClassifyMenuLine(const ShortString<255>& line) {
+  if (line.length == 0) return kMenuLineEmpty;
+  switch (line.bytes[0]) {
+    case ';':
+      return kMenuLineComment;
+    case '*':
+      return kMenuLineHeader;
+    case '#':
+      return kMenuLineHeading;
+    default:
+      return kMenuLineCommand;
+  }
+}
+
+uint8_t HeaderKeyLetter(const ShortString<255>& line) {
   // "*" alone has no key letter; a blank shows as nothing beside the empty
   // title and no typed key picks it by accident.
   if (line.length < 2) return ' ';
@@ -20,54 +123,67 @@ uint8_t KeyLetter(const ShortString<255>& line) {
   return key;
 }
 
-// Byte 3 of a header is skipped whatever it is; the title begins after it.
-MenuRecord* AppendHeaderMenu(MenuRecord* last, const ShortString<255>& line) {
-  const uint8_t* title = line.bytes + 3;
-  size_t title_size = line.length > 3 ? line.length - 3u : 0;
-  return AppendMenu(last, KeyLetter(line), title, title_size);
+void OpenMenuFile(MenuFileReader& reader, MenuRecord* root) {
+  reader.root = root;
+  reader.current = root;
+  reader.last = root;
+  reader.line_number = 0;
+  reader.line.length = 0;
+  reader.line_feeds_only = false;
+  reader.first_utf8_line = 0;
+  reader.not_utf8 = false;
+  ShortString<79> path = MenuFilePath();
+  NoteCutPath(path, MenuFilePathLimit());
+  TextAssign(reader.file, path);
+  TextReset(reader.file);
 }
 
-void AppendCommandLine(MenuRecord* current, MenuRecord* root,
-                       const ShortString<255>& line) {
-  if (AppendCommand(current, line.bytes, line.length)) return;
+bool ReadMenuLine(MenuFileReader& reader) {
+  if (TextEof(reader.file)) return false;
+  TextReadLine(reader.file, reader.line, &reader.shape);
+  reader.line_number++;
+  reader.kind = ClassifyMenuLine(reader.line);
+  NoteLineForm(reader);
+  return true;
+}
+
+bool StoreMenuLine(MenuFileReader& reader) {
+  const ShortString<255>& line = reader.line;
+  switch (reader.kind) {
+    case kMenuLineEmpty:
+    case kMenuLineComment:
+      return true;
+    case kMenuLineHeader:
+      reader.last = AppendHeaderMenu(reader.last, line);
+      reader.current = reader.last;
+      return true;
+    case kMenuLineHeading:
+      SetMenuHeading(line.bytes + 1, line.length - 1u);
+      return true;
+    case kMenuLineCommand:
+      break;
+  }
+  if (AppendCommand(reader.current, line.bytes, line.length)) return true;
   // Lines before the first header are never run, so a surplus of them is
   // harmless; in a menu a lost command would run the rest without it.
-  if (current != root) RunError(kRangeError);
+  return reader.current == reader.root;
 }
 
-}  // namespace
+void CloseMenuFile(MenuFileReader& reader) { TextClose(reader.file); }
 
 void LoadMenuFile(MenuRecord* root) {
-  TextAssign(g_menu_file, MenuFilePath());
-  TextReset(g_menu_file);
+  OpenMenuFile(g_reader, root);
   CheckIoResult();
-
-  MenuRecord* current = root;
-  MenuRecord* last = root;  // kept so that appending a menu needs no walk
-  ShortString<255> line;
   for (;;) {
-    bool at_end = TextEof(g_menu_file);
+    bool more = ReadMenuLine(g_reader);
     CheckIoResult();
-    if (at_end) break;
-    TextReadLine(g_menu_file, line);
-    CheckIoResult();
-    if (line.length == 0) continue;
-    switch (line.bytes[0]) {
-      case ';':
-        break;
-      case '*':
-        last = AppendHeaderMenu(last, line);
-        current = last;
-        break;
-      case '#':
-        SetMenuHeading(line.bytes + 1, line.length - 1u);
-        break;
-      default:
-        AppendCommandLine(current, root, line);
-        break;
+    if (!more) break;
+    if (!StoreMenuLine(g_reader)) {
+      NoteTooManyCommands(g_reader);
+      RunError(kRangeError);
     }
   }
-
-  TextClose(g_menu_file);
+  CloseMenuFile(g_reader);
   CheckIoResult();
+  NoteMenuFileHint(g_reader);
 }

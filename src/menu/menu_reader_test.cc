@@ -239,6 +239,9 @@ TEST_F(MenuReaderTest, SixtyCommandsFitTheSixtyFirstEndsTheRun) {
   EXPECT_EQ(Load(bytes + "cmd 61\r\n*b B\r\n"), 201);
   EXPECT_TRUE(g_termination.error_recorded);
   EXPECT_EQ(CountMenus(root_), 1);
+  EXPECT_EQ(g_memory_host.menu_file_hints,
+            std::vector<std::string>{
+                "MENU.MNU|has a menu of more than 60 command lines (line 62 is the 61st)"});
 }
 
 TEST_F(MenuReaderTest, PathComesFromVelmpath) {
@@ -292,6 +295,45 @@ TEST_F(MenuReaderTest, FailuresEndTheRunWithTheirCodes) {
     EXPECT_EQ(g_termination.exit_code, c.code) << c.name;
     EXPECT_TRUE(g_termination.error_recorded) << c.name;
   }
+}
+
+TEST_F(MenuReaderTest, AFileNotAsItsWriterMeantLeavesTheHostAHint) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* hint;  // null: none
+  } cases[] = {
+      {"clean", "*a A\r\nx\r\n", nullptr},
+      {"Shift-JIS", "*a \x95\x5C\x8E\xA6\r\nx\r\n", nullptr},
+      {"no menus", ";nothing\r\n", "has no menus"},
+      {"LF only", "*a A\nx\n", "has lines that end in LF alone"},
+      {"LF only, no menus", "x\ny\n", "has no menus, and its lines end in LF alone"},
+      {"UTF-8", "*a \xE4\xBD\x9C\xE6\xA5\xAD\r\nx\r\n", "looks like UTF-8, not Shift-JIS"},
+      {"mixed LF is no hint", "*a A\r\nx\ny\r\n", nullptr},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    ASSERT_EQ(Load(c.bytes), kReturned) << c.name;
+    if (c.hint == nullptr) {
+      EXPECT_TRUE(g_memory_host.menu_file_hints.empty()) << c.name;
+    } else {
+      EXPECT_EQ(g_memory_host.menu_file_hints,
+                std::vector<std::string>{std::string("MENU.MNU|") + c.hint})
+          << c.name;
+    }
+  }
+}
+
+TEST_F(MenuReaderTest, APathCutByADosLimitIsNotedBeforeTheOpen) {
+  std::string argument = "\\" + std::string(74, 'd') + "\\MAIN.MNU";
+  SetDosCommandTail(argument.data(), argument.size());
+  EXPECT_NE(LoadPut(), kReturned);
+  ASSERT_EQ(g_memory_host.path_cuts.size(), 1u);
+  EXPECT_EQ(g_memory_host.path_cuts[0], "\\" + std::string(67 - 1, 'd') + "MAI|79");
+
+  SetUp();
+  ASSERT_EQ(Load("*a A\r\n"), kReturned);
+  EXPECT_TRUE(g_memory_host.path_cuts.empty());
 }
 
 }  // namespace

@@ -90,6 +90,8 @@ void* ReserveMemory(size_t size) {
   return reservation->bytes;
 }
 
+size_t HeapAvailable() { return g_dos.heap_size - g_dos.heap_used; }
+
 void ResetHeap() {
   while (g_reservations != nullptr) {
     Reservation* next = g_reservations->next;

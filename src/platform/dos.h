@@ -60,6 +60,8 @@ const char* DosProgramPath();
 // Reserves memory from the heap, zero-filled and never freed. When the
 // heap cannot meet the request, the run ends with code 203.
 void* ReserveMemory(size_t size);
+// How much ReserveMemory can still hand out.
+size_t HeapAvailable();
 // For tests: gives every reservation back.
 void ResetHeap();
 

@@ -27,4 +27,17 @@ void HostWriteStandardOutput(const void* bytes, size_t size);
 // error and ends the run with exit code 1 through the termination sequence.
 [[noreturn]] void HostFail(const char* message);
 
+// Notes for the user in English, beside the emulated screen: the host says
+// them on standard error once the run has ended, after the termination
+// report, and the DOS screen stays as it is.
+//
+// The DOS path about to be opened or created was cut to fit a DOS limit
+// (79 bytes for a path, 67 for its directory, 12 for a name); said when
+// the file operation on it ends the run.
+void HostNotePathCut(const char* dos_path, uint16_t limit);
+// The menu file at the DOS path reads without an error but is not what its
+// writer meant (`what`, in English: "has no menus", ...); said with a
+// pointer to the menu file checker.
+void HostNoteMenuFileHint(const char* dos_path, const char* what);
+
 #endif  // VELMORA_PLATFORM_HOST_H_

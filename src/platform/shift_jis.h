@@ -11,6 +11,16 @@ inline bool IsSjisLeadByte(uint8_t b) {
   return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
 }
 
+// Second bytes of a double-byte character: 40h-7Eh and 80h-FCh.
+inline bool IsSjisTrailByte(uint8_t b) {
+  return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
+}
+
+// Bytes that stand alone for a character: ASCII and the half-width kana.
+inline bool IsSjisSingleByte(uint8_t b) {
+  return b <= 0x7F || (b >= 0xA1 && b <= 0xDF);
+}
+
 // Shift-JIS 8540h-869Eh: NEC's half-width characters, one cell each.
 inline bool IsOneCellSjis(uint8_t lead, uint8_t trail) {
   uint16_t code = static_cast<uint16_t>(lead << 8 | trail);

@@ -108,6 +108,38 @@ void OpenTextFile(TextFile& file, bool writing) {
   StartFile(file, handle, writing);
 }
 
+// The body of TextReadLine: the line's bytes into `line`, what the line
+// was like into `shape`.
+void ReadLineInto(TextFile& file, ShortString<255>& line, TextLineShape& shape) {
+  while (FillBuffer(file)) {
+    const uint8_t* start = file.buffer + file.position;
+    size_t available = static_cast<size_t>(file.filled - file.position);
+    const void* cr = memchr(start, kCarriageReturn, available);
+    size_t span = cr ? static_cast<size_t>(static_cast<const uint8_t*>(cr) - start)
+                     : available;
+    const void* eof = memchr(start, kEndOfFileByte, span);
+    if (eof) span = static_cast<size_t>(static_cast<const uint8_t*>(eof) - start);
+
+    // Past the first 255 bytes the rest of the line is only skipped.
+    size_t room = kLineCapacity - line.length;
+    AppendShort(line, start, span < room ? span : room);
+    shape.size += static_cast<uint32_t>(span);
+    for (size_t i = 0; i < span; i++) shape.line_feeds += start[i] == kLineFeed;
+    file.position = static_cast<uint16_t>(file.position + span);
+
+    if (eof) return;  // the end marker stays for TextEof to see
+    if (cr) {
+      file.position++;
+      shape.end = kTextLineEndCr;
+      if (FillBuffer(file) && file.buffer[file.position] == kLineFeed) {
+        file.position++;
+        shape.end = kTextLineEndCrLf;
+      }
+      return;
+    }
+  }
+}
+
 }  // namespace
 
 void TextAssign(TextFile& file, const ShortString<79>& path) {
@@ -126,32 +158,11 @@ bool TextEof(TextFile& file) {
   return file.buffer[file.position] == kEndOfFileByte;
 }
 
-void TextReadLine(TextFile& file, ShortString<255>& line) {
+void TextReadLine(TextFile& file, ShortString<255>& line, TextLineShape* shape) {
+  TextLineShape seen{0, 0, kTextLineEndNone};
   line.length = 0;
-  if (FailurePending() || !ReadyForInput(file)) return;
-  while (FillBuffer(file)) {
-    const uint8_t* start = file.buffer + file.position;
-    size_t available = static_cast<size_t>(file.filled - file.position);
-    const void* cr = memchr(start, kCarriageReturn, available);
-    size_t span = cr ? static_cast<size_t>(static_cast<const uint8_t*>(cr) - start)
-                     : available;
-    const void* eof = memchr(start, kEndOfFileByte, span);
-    if (eof) span = static_cast<size_t>(static_cast<const uint8_t*>(eof) - start);
-
-    // Past the first 255 bytes the rest of the line is only skipped.
-    size_t room = kLineCapacity - line.length;
-    AppendShort(line, start, span < room ? span : room);
-    file.position = static_cast<uint16_t>(file.position + span);
-
-    if (eof) return;  // the end marker stays for TextEof to see
-    if (cr) {
-      file.position++;
-      if (FillBuffer(file) && file.buffer[file.position] == kLineFeed) {
-        file.position++;
-      }
-      return;
-    }
-  }
+  if (!FailurePending() && ReadyForInput(file)) ReadLineInto(file, line, seen);
+  if (shape != nullptr) *shape = seen;
 }
 
 void TextWrite(TextFile& file, const void* bytes, size_t size) {

@@ -36,9 +36,25 @@ void TextRewrite(TextFile& file);
 // that cannot be read reports its failure and answers true.
 bool TextEof(TextFile& file);
 
+// How a line read by TextReadLine stood in the file, for a reader that
+// wants to tell its user what the cut to 255 bytes and the CR rule did.
+enum TextLineEnd : uint8_t {
+  kTextLineEndNone,  // the file's end or a 1Ah byte
+  kTextLineEndCr,
+  kTextLineEndCrLf,
+};
+
+struct TextLineShape {
+  uint32_t size;        // the whole line, the bytes past 255 included
+  uint32_t line_feeds;  // LF bytes within it, which end no line
+  TextLineEnd end;
+};
+
 // Reads up to the next CR or 1Ah, at most 255 bytes, then skips the rest of
-// the line through its CR and one LF directly after it; a 1Ah stays.
-void TextReadLine(TextFile& file, ShortString<255>& line);
+// the line through its CR and one LF directly after it; a 1Ah stays. The
+// line's shape is stored when `shape` is given.
+void TextReadLine(TextFile& file, ShortString<255>& line,
+                  TextLineShape* shape = nullptr);
 
 void TextWrite(TextFile& file, const void* bytes, size_t size);
 void TextWriteLineEnd(TextFile& file);  // CR LF

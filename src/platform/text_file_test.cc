@@ -79,6 +79,41 @@ TEST_F(TextFileTest, LongLineKeepsItsFirst255BytesAndSkipsTheRest) {
   EXPECT_EQ(lines, (Lines{first, "next"}));
 }
 
+TEST_F(TextFileTest, ShapeSaysHowLongALineWasAndHowItEnded) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    uint32_t size;
+    uint32_t line_feeds;
+    TextLineEnd end;
+  } cases[] = {
+      {"CR LF", "abc\r\nnext", 3, 0, kTextLineEndCrLf},
+      {"CR alone", "abc\rnext", 3, 0, kTextLineEndCr},
+      {"LF alone ends nothing", "a\nb\nc", 5, 2, kTextLineEndNone},
+      {"LF before a CR LF", "a\n\r\n", 2, 1, kTextLineEndCrLf},
+      {"1Ah", "ab\x1A" "cd\r\n", 2, 0, kTextLineEndNone},
+      {"long, LF past the cut", std::string(300, 'x') + "\n\r\n", 301, 1, kTextLineEndCrLf},
+      // The line and its CR LF split by a block boundary.
+      {"across blocks", std::string(kTextBufferSize - 1, 'y') + "\r\n", kTextBufferSize - 1, 0,
+       kTextLineEndCrLf},
+      {"huge", std::string(100000, 'z'), 100000, 0, kTextLineEndNone},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    PutMemoryFile("T.TXT", c.bytes);
+    Bind("T.TXT");
+    TextReset(*file_);
+    ShortString<255> line;
+    TextLineShape shape{};
+    TextReadLine(*file_, line, &shape);
+    EXPECT_EQ(g_io_result, 0) << c.name;
+    EXPECT_EQ(shape.size, c.size) << c.name;
+    EXPECT_EQ(shape.line_feeds, c.line_feeds) << c.name;
+    EXPECT_EQ(shape.end, c.end) << c.name;
+    EXPECT_EQ(line.length, c.size < 255 ? c.size : 255u) << c.name;
+  }
+}
+
 TEST_F(TextFileTest, LinesCrossTheBufferBoundary) {
   // A line far longer than the buffer, a CR LF split by the block boundary,
   // and a 1Ah at the very start of a block.

@@ -62,6 +62,12 @@ uint8_t Translate(uint8_t key_code) {
   return c;
 }
 
+// The keys the loop acts on before it looks at key letters.
+bool IsSelectionKey(uint8_t c) {
+  return c == kKeyUp || c == kKeyDown || c == kKeyReturn || c == kKeySpace ||
+         c == kKeyEscape;
+}
+
 MenuRecord* MatchKeyLetter(uint8_t c) {
   MenuRecord* match = nullptr;
   for (uint16_t i = 1; i <= g_selection.count; i++) {
@@ -80,6 +86,14 @@ void EnterMenus(MenuRecord* root) {
 }
 
 }  // namespace
+
+bool KeyLetterReachable(uint8_t key_letter) {
+  if (IsSelectionKey(key_letter)) return false;
+  for (int code = 0; code < 256; code++) {
+    if (Translate(static_cast<uint8_t>(code)) == key_letter) return true;
+  }
+  return false;
+}
 
 uint8_t ReadKeyCode() { return static_cast<uint8_t>(BiosReadKey() >> 8); }
 

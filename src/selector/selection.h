@@ -14,6 +14,12 @@ MenuRecord* SelectMenu(MenuRecord* root);
 // earlier are read in turn.
 uint8_t ReadKeyCode();
 
+// True when some key of the key table picks a menu of this key letter:
+// the cursor keys, RETURN, SPACE and ESC have their own meaning, and a
+// blank or a byte no key stands for is picked by no key. Of menus with the
+// same key letter the key picks the last.
+bool KeyLetterReachable(uint8_t key_letter);
+
 // The line of menu i (from 1), in the current style.
 void DrawMenuItem(uint16_t i);
 // Line `previous` plain, then line i highlighted.

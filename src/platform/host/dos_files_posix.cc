@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/dos.h"
+#include "platform/host/host_diagnostics.h"
 #include "platform/host/path_mapping.h"
 #include "platform/host/settings.h"
 #include "platform/machine.h"
@@ -73,10 +74,8 @@ uint16_t TakeHandle(int fd, uint16_t* handle) {
   return 0;
 }
 
-uint16_t OpenMapped(const char* dos_path, int flags, bool creating,
-                    uint16_t* handle) {
-  HostPath host = MapDosPath(dos_path, g_host_settings.drives,
-                             CurrentDirectory());
+uint16_t OpenHostPath(const HostPath& host, int flags, bool creating,
+                      uint16_t* handle) {
   if (host.trouble != kPathFine) return PathTroubleCode(host.trouble);
   if (host.names_no_file) {
     // Opening a directory's name is "not found"; creating over it is
@@ -97,9 +96,26 @@ uint16_t OpenMapped(const char* dos_path, int flags, bool creating,
   }
   if (S_ISDIR(st.st_mode)) {
     close(fd);
+    errno = EISDIR;
     return kDosAccessDenied;
   }
   return TakeHandle(fd, handle);
+}
+
+// The open or create, with what the user is told about it should it end
+// the run.
+uint16_t OpenMapped(const char* dos_path, int flags, bool creating,
+                    uint16_t* handle) {
+  HostPath host = MapDosPath(dos_path, g_host_settings.drives,
+                             CurrentDirectory());
+  errno = 0;
+  uint16_t code = OpenHostPath(host, flags, creating, handle);
+  if (code != 0) {
+    NoteOpenTrouble(code, dos_path, host, errno, creating);
+  } else {
+    NoteOpenedFile(*handle, host.path);
+  }
+  return code;
 }
 
 int OpenFlags(DosOpenMode mode) {
@@ -150,7 +166,9 @@ uint16_t DosReadFile(uint16_t handle, void* buffer, uint16_t size,
     TakePendingEvents();
   }
   if (n < 0) {
-    return errno == EBADF ? BadHandleCode(handle) : kCriticalGeneralFailure;
+    uint16_t code = errno == EBADF ? BadHandleCode(handle) : kCriticalGeneralFailure;
+    NoteFileCallTrouble(code, handle, errno, "read");
+    return code;
   }
   *done = static_cast<uint16_t>(n);
   return 0;
@@ -188,10 +206,12 @@ uint16_t DosWriteFile(uint16_t handle, const void* buffer, uint16_t size,
     break;
   }
   *done = static_cast<uint16_t>(stored);
+  if (code != 0) NoteFileCallTrouble(code, handle, errno, "write");
   return code;
 }
 
-uint16_t DosCloseFile(uint16_t handle) {
+// The close as the host does it; DosCloseFile notes what it reports.
+static uint16_t CloseHandle(uint16_t handle) {
   // The descriptor is gone after close whatever it reports, EINTR included,
   // so it is never closed twice.
   if (close(handle) == 0) return 0;
@@ -206,4 +226,12 @@ uint16_t DosCloseFile(uint16_t handle) {
     default:
       return kCriticalGeneralFailure;
   }
+}
+
+uint16_t DosCloseFile(uint16_t handle) {
+  errno = 0;
+  uint16_t code = CloseHandle(handle);
+  if (code != 0) NoteFileCallTrouble(code, handle, errno, "close");
+  NoteClosedFile(handle);
+  return code;
 }

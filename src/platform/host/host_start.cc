@@ -13,6 +13,7 @@
 #include "platform/host.h"
 #include "platform/host/encoding.h"
 #include "platform/host/program_drive.h"
+#include "platform/host/host_diagnostics.h"
 #include "platform/host/settings.h"
 #include "platform/host/start_values.h"
 #include "platform/host/terminal.h"
@@ -68,7 +69,7 @@ void SetEnvironmentFromHost(char* const* environment, std::string_view own_host_
                     place.dos_path.c_str());
 }
 
-void StartHost(int argc, char** argv) {
+void StartHostWithoutTerminal(int argc, char** argv) {
   ResetMachine();
   ResetDos();
   LoadHostSettings();
@@ -84,6 +85,10 @@ void StartHost(int argc, char** argv) {
   std::string tail = BuildCommandTail(argc, argv);
   SetDosCommandTail(tail.data(), tail.size());
   SetEnvironmentFromHost(environ, FindOwnHostPath(argc > 0 ? argv[0] : nullptr));
+  SetDiagnosticArgument(argc > 1 ? argv[1] : nullptr);
+}
 
+void StartHost(int argc, char** argv) {
+  StartHostWithoutTerminal(argc, argv);
   OpenTerminal();
 }

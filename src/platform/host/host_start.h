@@ -15,4 +15,8 @@ void StartHost(int argc, char** argv);
 // settings' map. Ends the run when the program cannot be placed.
 void SetEnvironmentFromHost(char* const* environment, std::string_view own_host_path);
 
+// All of StartHost but the terminal, for a run that shows nothing on the
+// emulated screen: the terminal and its mode stay untouched.
+void StartHostWithoutTerminal(int argc, char** argv);
+
 #endif  // VELMORA_PLATFORM_HOST_HOST_START_H_

@@ -5,6 +5,7 @@
 
 #include "platform/display.h"
 #include "platform/host.h"
+#include "platform/host/host_diagnostics.h"
 #include "platform/host/terminal.h"
 #include "platform/host/write_all.h"
 #include "platform/termination.h"
@@ -23,6 +24,9 @@ void HostWriteStandardOutput(const void* bytes, size_t size) {
 
 void HostExitProcess(uint16_t code) {
   DisplayStop();
+  // After the report, on the terminal's own screen: which host file the
+  // DOS message was about.
+  WriteDiagnostics(code, g_termination.error_recorded);
   exit(code & 0xFF);
 }
 

@@ -50,6 +50,14 @@ void HostFail(const char* message) {
   Halt(1);
 }
 
+void HostNotePathCut(const char* dos_path, uint16_t limit) {
+  g_memory_host.path_cuts.push_back(std::string(dos_path) + "|" + std::to_string(limit));
+}
+
+void HostNoteMenuFileHint(const char* dos_path, const char* what) {
+  g_memory_host.menu_file_hints.push_back(std::string(dos_path) + "|" + what);
+}
+
 namespace {
 int g_stream_row, g_stream_column;
 }

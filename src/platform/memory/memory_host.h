@@ -6,6 +6,7 @@
 #include <stdint.h>
 
 #include <string>
+#include <vector>
 
 // Thrown where the real host would end the process.
 struct ProcessExit {
@@ -30,6 +31,9 @@ struct MemoryHost {
   } scroll_marks;
   // Each HostPollInput hands over the next of these, one per call.
   std::string pending_input_events;  // 'S' STOP, 'T' terminate, 'H' hangup
+  // The notes of host.h, one "path|limit" or "path|what" each.
+  std::vector<std::string> path_cuts;
+  std::vector<std::string> menu_file_hints;
 };
 
 extern MemoryHost g_memory_host;

@@ -1,0 +1,335 @@
+#include "menu/menu_check.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "menu/menu_store.h"
+#include "platform/dos.h"
+#include "platform/memory/memory_disk.h"
+#include "platform/memory/memory_host.h"
+#include "platform/termination.h"
+#include "selector/selection.h"
+
+namespace {
+
+using Found = std::vector<std::pair<uint32_t, MenuFindingKind>>;
+
+std::string Lines(const std::vector<std::string>& lines) {
+  std::string bytes;
+  for (const std::string& line : lines) bytes += line + "\r\n";
+  return bytes;
+}
+
+std::string Repeat(const std::string& line, int times) {
+  std::string bytes;
+  for (int k = 1; k <= times; k++) bytes += line + std::to_string(k) + "\r\n";
+  return bytes;
+}
+
+class MenuCheckTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetMemoryPlatform();
+    MenuHeading.length = 0;
+    SetDosCommandTail(" MENU.MNU", 9);
+  }
+  void TearDown() override {
+    ResetHeap();
+    MenuHeading.length = 0;
+  }
+
+  Found Check(const std::string& bytes) {
+    PutMemoryFile("MENU.MNU", bytes);
+    return CheckPut();
+  }
+  Found CheckPut() {
+    uint16_t code = RunAsProcess([this] { CheckMenuFile(check_, 0x3FE1); });
+    EXPECT_EQ(code, 0xFFFF) << "the check ended the run";
+    Found found;
+    for (int i = 0; i < check_.count; i++) {
+      found.emplace_back(check_.findings[i].line, check_.findings[i].kind);
+    }
+    return found;
+  }
+  const MenuFinding& First() const { return check_.findings[0]; }
+
+  MenuCheck check_;
+};
+
+const std::string kClean = Lines({"; my menus", "#Main menu", "*e Editor", "cd \\work",
+                                  "edit %1", "*g \x83Q\x81[\x83\x80", "", "game"});
+
+TEST_F(MenuCheckTest, ACleanFileHasNoFindings) {
+  EXPECT_EQ(Check(kClean), Found{});
+  EXPECT_EQ(check_.io_result, 0);
+  // Lone CR line ends, a last line without one, and a 1Ah end are the
+  // format's own.
+  EXPECT_EQ(Check("*a A\recho a\r*b B\recho b\x1A" "junk\n\xFF"), Found{});
+  EXPECT_EQ(OpenMemoryHandles(), 0);
+}
+
+TEST_F(MenuCheckTest, LineEnds) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    Found found;
+  } cases[] = {
+      {"LF only", "*a Alpha\necho a\n*b Beta\necho b\n", {{1, kFindingLineFeedsOnly}}},
+      {"LF only and long: also the cut",
+       "*a Alpha\n" + std::string(300, 'x') + "\n",
+       {{1, kFindingLineFeedsOnly}, {1, kFindingLongLine}, {1, kFindingTitleTooLong}}},
+      {"LF only, no header", "echo a\necho b\n",
+       {{1, kFindingLineFeedsOnly}, {1, kFindingCommandBeforeMenus}, {1, kFindingNoMenus}}},
+      {"mixed", "*a Alpha\r\necho a\necho b\r\n*b Beta\r\n", {{2, kFindingLineFeedInLine}}},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    EXPECT_EQ(Check(c.bytes), c.found) << c.name;
+  }
+  SetUp();
+  Check("*a Alpha\necho a\necho b\n");
+  EXPECT_EQ(First().number, 23u);  // the whole file is the one line
+}
+
+TEST_F(MenuCheckTest, BytesThatAreNotShiftJis) {
+  struct Case {
+    const char* name;
+    std::string line;
+    uint32_t place;  // 0: no finding
+    uint8_t byte;
+  } cases[] = {
+      {"kanji and kana", "echo \x8A\xBF\x8E\x9A \xB1\xB2", 0, 0},
+      {"a bad second byte", "echo \x82\x20", 6, 0x82},
+      {"FDh", "echo \xFD", 6, 0xFD},
+      {"80h alone", "\x80", 1, 0x80},
+      {"a lead byte at the end", "echo \x82", 6, 0x82},
+      {"in a title, after the skipped byte", "*a T\xA0", 5, 0xA0},
+      // A lead byte in the skipped place is a finding of its own.
+      {"a title right after the key", "*a\x82\xA0Title", 0, 0},
+      {"in a heading", "#H\xFF", 3, 0xFF},
+      {"a comment is not looked at", ";\xFF\xFF", 0, 0},
+      // A character split where the command is cut is part of that cut.
+      {"split at 128", std::string(127, 'c') + "\x82\xA0", 0, 0},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    std::string bytes = c.line[0] == '*' ? Lines({c.line}) : Lines({"*a A", c.line});
+    Found found = Check(bytes);
+    bool expected = c.place != 0;
+    bool reported = false;
+    for (int i = 0; i < check_.count; i++) {
+      if (check_.findings[i].kind != kFindingNotShiftJis) continue;
+      reported = true;
+      EXPECT_EQ(check_.findings[i].number, c.place) << c.name;
+      EXPECT_EQ(check_.findings[i].byte, c.byte) << c.name;
+    }
+    EXPECT_EQ(reported, expected) << c.name;
+  }
+}
+
+TEST_F(MenuCheckTest, AUtf8FileIsOneFindingNotAByteByByteList) {
+  std::string bytes = Lines({"; UTF-8 from an editor", "#作業", "*e 編集",
+                             "edit ｶﾅ \xE3\x81\x82", "*g ゲーム", "game"});
+  Found found = Check(bytes);
+  EXPECT_EQ(found, (Found{{2, kFindingLooksLikeUtf8}}));
+  SetUp();
+  EXPECT_EQ(Check("\xEF\xBB\xBF*a A\r\necho a\r\n*b B\r\n"),
+            (Found{{1, kFindingByteOrderMark},
+                   {1, kFindingCommandBeforeMenus},
+                   {1, kFindingLooksLikeUtf8},
+                   {2, kFindingCommandBeforeMenus}}));
+  // Half-width kana in Shift-JIS are no UTF-8.
+  SetUp();
+  EXPECT_EQ(Check(Lines({"*a \xB1\xB2\xB3", "echo \x82\xA0"})), Found{});
+}
+
+TEST_F(MenuCheckTest, WhatIsCut) {
+  Found found = Check(Lines({"*a A", std::string(200, 'c'), std::string(300, 'd'),
+                             ";" + std::string(299, 'n'), "#" + std::string(255, 'h'),
+                             std::string(128, 'k')}));
+  EXPECT_EQ(found, (Found{{2, kFindingLongCommand},
+                          {3, kFindingLongCommand},
+                          {4, kFindingLongLine},
+                          {5, kFindingLongLine},
+                          {5, kFindingHeadingTooLong}}));
+  EXPECT_EQ(check_.findings[0].number, 200u);
+  EXPECT_EQ(check_.findings[1].number, 300u);
+  EXPECT_EQ(check_.findings[2].number, 300u);
+}
+
+TEST_F(MenuCheckTest, TooManyCommandLinesIsOneFindingPerMenu) {
+  std::string sixty = "*a A\r\n" + Repeat("cmd ", 60);
+  EXPECT_EQ(Check(sixty + "*b B\r\n"), Found{});
+
+  SetUp();
+  Found found = Check(sixty + Repeat("more ", 5) + "*b B\r\n" + Repeat("b ", 61));
+  EXPECT_EQ(found, (Found{{62, kFindingTooManyCommands}, {128, kFindingTooManyCommands}}));
+  EXPECT_EQ(check_.findings[0].number, 1u);
+  EXPECT_EQ(check_.findings[1].number, 67u);
+}
+
+TEST_F(MenuCheckTest, CommandLinesBeforeTheFirstHeaderAndNoMenus) {
+  EXPECT_EQ(Check(Lines({"#Hi", "echo early", "*a A", "echo a"})),
+            (Found{{2, kFindingCommandBeforeMenus}}));
+  struct Case {
+    const char* name;
+    std::string bytes;
+  } none[] = {
+      {"empty", ""},
+      {"comments", Lines({"; nothing", "#Heading"})},
+      {"1Ah first", "\x1A*a A\r\n"},
+  };
+  for (const Case& c : none) {
+    SetUp();
+    EXPECT_EQ(Check(c.bytes), (Found{{1, kFindingNoMenus}})) << c.name;
+  }
+}
+
+TEST_F(MenuCheckTest, KeyLettersNoKeyReaches) {
+  Found found = Check(Lines({"*e Editor", "*E Editor again", "* Blank", "*", "*! Bang",
+                             "*\x01 Control", "*\t Tab", "*e Third", "*1 Digit"}));
+  EXPECT_EQ(found, (Found{{1, kFindingKeyDuplicate},
+                          {2, kFindingKeyDuplicate},
+                          {3, kFindingKeyBlank},
+                          {4, kFindingKeyBlank},
+                          {5, kFindingKeyUnreachable},
+                          {6, kFindingKeyUnreachable}}));
+  EXPECT_EQ(check_.findings[0].number, 2u);  // each names the next that takes the key
+  EXPECT_EQ(check_.findings[1].number, 8u);
+  EXPECT_EQ(check_.findings[4].byte, '!');
+}
+
+TEST_F(MenuCheckTest, AKanjiRightAfterTheKeyLetterLosesItsFirstByte) {
+  EXPECT_EQ(Check(Lines({"*a\x95\x5C\x8E\xA6", "*b \x95\x5C\x8E\xA6"})),
+            (Found{{1, kFindingSkippedLeadByte}}));
+  EXPECT_EQ(First().byte, 0x95);
+}
+
+TEST(KeyLetterReachable, ByTheKeyTable) {
+  struct Case {
+    uint8_t key;
+    bool reachable;
+  } cases[] = {
+      {'A', true}, {'Z', true}, {'0', true}, {'-', true}, {0x09, true},  // TAB
+      {0x80, true},                                                      // f1
+      {' ', false}, {0x0D, false}, {0x1B, false}, {0x05, false}, {0x18, false},
+      {'!', false}, {'a', false}, {0x01, false}, {0xA0, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(KeyLetterReachable(c.key), c.reachable) << static_cast<int>(c.key);
+  }
+}
+
+TEST_F(MenuCheckTest, TitlesAndTheBox) {
+  std::string menus = Lines({"*a " + std::string(72, 't'), "*b " + std::string(73, 't'),
+                             "*c Lone \x82", "*d \x82\xA0"});
+  EXPECT_EQ(Check(menus),
+            (Found{{2, kFindingTitleTooLong}, {3, kFindingTitleLoneLeadByte}}));
+  EXPECT_EQ(check_.findings[0].number, 73u);
+  EXPECT_EQ(check_.findings[1].byte, 0x82);
+
+  // An 80x25 screen shows 21 menus; the 22nd is where the box scrolls.
+  SetUp();
+  std::string many;
+  for (int k = 0; k < 22; k++) many += "*" + std::string(1, static_cast<char>('A' + k)) + " M\r\n";
+  Found found = Check(many);
+  EXPECT_EQ(found, (Found{{22, kFindingTooManyMenus}}));
+  EXPECT_EQ(check_.findings[0].number, 21u);
+  SetUp();
+  EXPECT_EQ(Check(many.substr(0, many.size() - 6)), Found{});
+}
+
+TEST_F(MenuCheckTest, AHeadingWiderThanTheBoxRunsOverIt) {
+  // Titles of 1 byte make a box of 5 inner columns: 4 for the heading
+  // between the corners.
+  EXPECT_EQ(Check(Lines({"#Main", "*a A", "*b B"})), Found{});
+  SetUp();
+  EXPECT_EQ(Check(Lines({"#First heading", "#MainX", "*a A", "*b B"})),
+            (Found{{2, kFindingHeadingTooLong}}));
+  EXPECT_EQ(First().number, 5u);
+  EXPECT_EQ(First().byte, 4u);
+  SetUp();
+  EXPECT_EQ(Check(Lines({"#MainX", "*a Alpha"})), Found{});
+}
+
+TEST_F(MenuCheckTest, AFileThatCannotBeReadHasItsCodeAndNoFindings) {
+  struct Case {
+    const char* name;
+    void (*prepare)();
+    uint16_t code;
+  } cases[] = {
+      {"missing", [] { SetDosCommandTail("NONE.MNU", 8); }, kDosFileNotFound},
+      {"missing directory", [] { SetDosCommandTail("C:\\NO\\M.MNU", 11); }, kDosPathNotFound},
+      {"read failure", [] { FailMemoryRead("MENU.MNU", 3, kCriticalGeneralFailure); },
+       kCriticalGeneralFailure},
+      {"close failure", [] { FailMemoryClose("MENU.MNU", 152); }, 152},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    PutMemoryFile("MENU.MNU", kClean);
+    c.prepare();
+    EXPECT_EQ(CheckPut(), Found{}) << c.name;
+    EXPECT_EQ(check_.io_result, c.code) << c.name;
+    EXPECT_EQ(g_io_result, 0) << c.name;
+  }
+}
+
+TEST_F(MenuCheckTest, ThePathIsFoundAsARunFindsIt) {
+  const char* environment[] = {"VELMPATH=C:\\MENUS"};
+  SetDosEnvironment(environment, 1, "");
+  PutMemoryFile("C:\\MENUS\\MENU.MNU", kClean);
+  EXPECT_EQ(CheckPut(), Found{});
+  EXPECT_EQ(ShortText(check_.path), "C:\\MENUS\\MENU.MNU");
+  EXPECT_EQ(check_.path_limit, 0);
+
+  SetUp();
+  SetDosCommandTail("LONGFILENAME.MNU", 16);
+  PutMemoryFile("LONGFILENAME", kClean);
+  EXPECT_EQ(CheckPut(), Found{});
+  EXPECT_EQ(check_.path_limit, 12);
+  EXPECT_EQ(ShortText(DescribePathLimit(12)).substr(0, 40),
+            "its name is longer than the 12 bytes DOS");
+}
+
+TEST_F(MenuCheckTest, WritesNothingAndDrawsNothing) {
+  Check(kClean + "*e Again\r\n");
+  EXPECT_FALSE(MemoryFileExists("vlm.bat"));
+  EXPECT_FALSE(g_memory_host.display_started);
+  EXPECT_EQ(g_memory_host.standard_output, "");
+}
+
+TEST_F(MenuCheckTest, AHeapUsedUpEndsTheCheckWhereARunWouldEnd) {
+  g_dos.heap_size = 0x3FE1 + 3 * sizeof(MenuRecord);
+  Found found = Check(Lines({"*a A", "*b B", "*c C", "*d D"}));
+  EXPECT_EQ(found, (Found{{3, kFindingHeapUsedUp}}));
+  SetUp();
+  g_dos.heap_size = 100;
+  EXPECT_EQ(Check(kClean), (Found{{1, kFindingHeapUsedUp}}));
+}
+
+TEST_F(MenuCheckTest, FindingsPastTheLimitAreCountedInLineOrder) {
+  Found found = Check(Repeat("early ", 150) + "*a A\r\n*a B\r\n");
+  ASSERT_EQ(check_.count, kMostFindings);
+  EXPECT_EQ(check_.more, 51u);  // 50 early lines and the duplicate key
+  EXPECT_EQ(found.front(), (std::make_pair(1u, kFindingCommandBeforeMenus)));
+  EXPECT_EQ(found.back(), (std::make_pair(100u, kFindingCommandBeforeMenus)));
+}
+
+TEST(DescribeMenuFinding, EveryKindHasItsEnglishText) {
+  for (int kind = kFindingLineFeedsOnly; kind <= kFindingSkippedLeadByte; kind++) {
+    MenuFinding finding{3, static_cast<MenuFindingKind>(kind), 300, 'E'};
+    std::string text = ShortText(DescribeMenuFinding(finding));
+    EXPECT_GT(text.size(), 20u) << kind;
+    EXPECT_EQ(text.find('%'), std::string::npos) << kind;
+  }
+  MenuFinding cut{2, kFindingLongCommand, 200, 0};
+  EXPECT_EQ(ShortText(DescribeMenuFinding(cut)),
+            "the command line has 200 bytes: only the first 128 are kept, the last 72 are cut");
+  MenuFinding key{1, kFindingKeyUnreachable, 0, 0x01};
+  EXPECT_NE(ShortText(DescribeMenuFinding(key)).find("01h"), std::string::npos);
+}
+
+}  // namespace

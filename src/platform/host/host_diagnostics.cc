@@ -1,0 +1,233 @@
+#include "platform/host/host_diagnostics.h"
+
+#include <errno.h>
+#include <limits.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <utility>
+#include <vector>
+
+#include "platform/host.h"
+#include "platform/host/encoding.h"
+#include "platform/host/settings.h"
+#include "platform/host/write_all.h"
+
+namespace {
+
+struct FileTrouble {
+  bool noted;
+  uint16_t code;
+  std::string doing;      // "open", "create", "read", "write", "close"
+  std::string dos_path;   // Shift-JIS, as the program gave it
+  std::string host_path;  // absolute where it could be made so
+  PathTrouble path_trouble;
+  bool names_no_file;
+  int error;
+  uint16_t cut_limit;     // 0, or the DOS limit that cut the path
+};
+
+struct PathCut {
+  std::string dos_path;
+  uint16_t limit;
+};
+
+struct MenuFileHint {
+  bool noted;
+  std::string dos_path;
+  std::string what;
+};
+
+FileTrouble g_trouble;
+PathCut g_cut;
+MenuFileHint g_hint;
+std::vector<std::pair<int, std::string>> g_open_files;
+std::string g_first_argument;
+bool g_has_argument;
+
+std::string CurrentDirectory() {
+  char cwd[PATH_MAX];
+  return getcwd(cwd, sizeof cwd) != nullptr ? std::string(cwd) : std::string();
+}
+
+std::string Absolute(const std::string& path) {
+  if (path.empty() || path[0] == '/') return path;
+  std::string cwd = CurrentDirectory();
+  if (cwd.empty()) return path;
+  if (path == ".") return cwd;
+  return cwd == "/" ? "/" + path : cwd + "/" + path;
+}
+
+std::string HostPathOf(int fd) {
+  for (const auto& entry : g_open_files) {
+    if (entry.first == fd) return entry.second;
+  }
+  return std::string();
+}
+
+// Repeated so that it can be typed again into a POSIX shell.
+std::string ShellWord(const std::string& word) {
+  bool plain = !word.empty();
+  for (char c : word) {
+    bool safe = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                (c >= '0' && c <= '9') || strchr("_./-+:=@%,", c) != nullptr;
+    if (!safe) plain = false;
+  }
+  if (plain) return word;
+  std::string quoted = "'";
+  for (char c : word) {
+    if (c == '\'') {
+      quoted += "'\\''";
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "'";
+}
+
+std::string CutReason(uint16_t limit) {
+  switch (limit) {
+    case 79:
+      return "the path was longer than the 79 bytes a DOS path holds, and was cut";
+    case 67:
+      return "its directory was longer than the 67 bytes a DOS directory holds, and was cut";
+    case 12:
+      return "its name was longer than the 12 bytes a DOS file name holds, and was cut";
+    default:
+      return std::string();
+  }
+}
+
+std::string Reason(const FileTrouble& t) {
+  switch (t.path_trouble) {
+    case kPathUnmappedDrive:
+      return std::string("drive ") + t.dos_path.substr(0, 2) +
+             " is not mapped to a host directory (VELMORA_DRIVES)";
+    case kPathMissingDirectory:
+      return "there is no directory " + t.host_path;
+    case kPathNotDirectory:
+      return t.host_path + " is not a directory";
+    case kPathFine:
+      break;
+  }
+  if (t.names_no_file) return "the path names a directory, not a file";
+  if (t.error == 0) return "DOS error " + std::to_string(t.code);
+  return strerror(t.error);
+}
+
+// What the line names: the host path when the path led somewhere, else
+// the DOS path as given.
+std::string NamedPath(const FileTrouble& t) {
+  if (t.path_trouble != kPathFine || t.host_path.empty()) return DosToHost(t.dos_path);
+  return t.host_path;
+}
+
+bool ArgumentLooksLikeAnOption() {
+  if (!g_has_argument) return false;
+  return (!g_first_argument.empty() && g_first_argument[0] == '-') ||
+         g_first_argument == "/?";
+}
+
+}  // namespace
+
+void SetDiagnosticArgument(const char* first_argument) {
+  g_has_argument = first_argument != nullptr;
+  g_first_argument = first_argument != nullptr ? first_argument : "";
+}
+
+void NoteOpenTrouble(uint16_t code, const char* dos_path, const HostPath& host,
+                     int error, bool creating) {
+  int saved = errno;
+  g_trouble = FileTrouble{};
+  g_trouble.noted = true;
+  g_trouble.code = code;
+  g_trouble.doing = creating ? "create" : "open";
+  g_trouble.dos_path = dos_path;
+  g_trouble.host_path = Absolute(host.path);
+  g_trouble.path_trouble = host.trouble;
+  g_trouble.names_no_file = host.names_no_file;
+  g_trouble.error = error;
+  if (g_cut.limit != 0 && g_cut.dos_path == dos_path) g_trouble.cut_limit = g_cut.limit;
+  errno = saved;
+}
+
+void NoteOpenedFile(int fd, const std::string& host_path) {
+  NoteClosedFile(fd);
+  g_open_files.emplace_back(fd, Absolute(host_path));
+}
+
+void NoteFileCallTrouble(uint16_t code, int fd, int error, const char* doing) {
+  int saved = errno;
+  g_trouble = FileTrouble{};
+  g_trouble.noted = true;
+  g_trouble.code = code;
+  g_trouble.doing = doing;
+  g_trouble.host_path = HostPathOf(fd);
+  if (g_trouble.host_path.empty()) g_trouble.host_path = "file handle " + std::to_string(fd);
+  g_trouble.error = error;
+  errno = saved;
+}
+
+void NoteClosedFile(int fd) {
+  for (size_t i = 0; i < g_open_files.size(); i++) {
+    if (g_open_files[i].first == fd) {
+      g_open_files.erase(g_open_files.begin() + static_cast<long>(i));
+      return;
+    }
+  }
+}
+
+void HostNotePathCut(const char* dos_path, uint16_t limit) {
+  g_cut.dos_path = dos_path;
+  g_cut.limit = limit;
+}
+
+void HostNoteMenuFileHint(const char* dos_path, const char* what) {
+  g_hint.noted = true;
+  g_hint.dos_path = dos_path;
+  g_hint.what = what;
+}
+
+std::string DescribeFileTrouble(uint16_t exit_code, bool error_recorded) {
+  const FileTrouble& t = g_trouble;
+  if (!t.noted || !error_recorded || t.code != exit_code) return std::string();
+  std::string line = "velmora: cannot " + t.doing + " " + NamedPath(t) + ": " + Reason(t);
+  if (t.cut_limit != 0) {
+    line += "; " + CutReason(t.cut_limit) +
+            " (a shorter path, or a drive letter mapped with VELMORA_DRIVES, avoids it)";
+  }
+  if (t.doing == "open" && ArgumentLooksLikeAnOption()) {
+    line += "; velmora --help shows the options";
+  }
+  return line;
+}
+
+std::string ShownHostPath(const std::string& dos_path) {
+  HostPath host = MapDosPath(dos_path, g_host_settings.drives, CurrentDirectory());
+  return host.trouble == kPathFine ? Absolute(host.path) : DosToHost(dos_path);
+}
+
+std::string DescribeMenuFileHint() {
+  if (!g_hint.noted) return std::string();
+  std::string argument = g_has_argument ? g_first_argument : DosToHost(g_hint.dos_path);
+  return "velmora: the menu file " + ShownHostPath(g_hint.dos_path) + " " + g_hint.what +
+         "; velmora --check " + ShellWord(argument) + " tells more";
+}
+
+void WriteDiagnostics(uint16_t exit_code, bool error_recorded) {
+  for (const std::string& line :
+       {DescribeFileTrouble(exit_code, error_recorded), DescribeMenuFileHint()}) {
+    if (line.empty()) continue;
+    WriteAll(STDERR_FILENO, line.data(), line.size());
+    WriteAll(STDERR_FILENO, "\n", 1);
+  }
+}
+
+void ResetDiagnostics() {
+  g_trouble = FileTrouble{};
+  g_cut = PathCut{};
+  g_hint = MenuFileHint{};
+  g_open_files.clear();
+  g_first_argument.clear();
+  g_has_argument = false;
+}

@@ -1,0 +1,43 @@
+// What the user is told beside the DOS screen: the DOS message line names
+// no file, so after a run-time error from a file operation one English
+// line on standard error names the host path involved and why it failed,
+// and a menu file that reads but is not what its writer meant gets a
+// pointer to `velmora --check`. The DOS file calls and the system's notes
+// (host.h) fill the record; the host writes it as the process ends.
+#ifndef VELMORA_PLATFORM_HOST_HOST_DIAGNOSTICS_H_
+#define VELMORA_PLATFORM_HOST_HOST_DIAGNOSTICS_H_
+
+#include <stdint.h>
+
+#include <string>
+
+#include "platform/host/path_mapping.h"
+
+// The program's first argument as the user typed it (null: none), for the
+// hints that repeat it.
+void SetDiagnosticArgument(const char* first_argument);
+
+// From the DOS file calls. `error` is the host's errno, 0 when there was
+// none. The notes keep errno as it was.
+void NoteOpenTrouble(uint16_t code, const char* dos_path, const HostPath& host,
+                     int error, bool creating);
+void NoteOpenedFile(int fd, const std::string& host_path);
+void NoteFileCallTrouble(uint16_t code, int fd, int error, const char* doing);
+void NoteClosedFile(int fd);
+
+// The line about the failed file operation when the run ends with its
+// code after a run-time error, else "". No line end.
+std::string DescribeFileTrouble(uint16_t exit_code, bool error_recorded);
+// The hint about the menu file, else "". No line end.
+std::string DescribeMenuFileHint();
+
+// The absolute host path a DOS path leads to, for showing.
+std::string ShownHostPath(const std::string& dos_path);
+
+// Both lines, as they apply, on standard error.
+void WriteDiagnostics(uint16_t exit_code, bool error_recorded);
+
+// For tests: nothing noted.
+void ResetDiagnostics();
+
+#endif  // VELMORA_PLATFORM_HOST_HOST_DIAGNOSTICS_H_

@@ -1,0 +1,139 @@
+#include "platform/host/host_diagnostics.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/dos.h"
+#include "platform/host.h"
+#include "platform/host/scratch_directory.h"
+#include "platform/host/settings.h"
+
+namespace {
+
+class HostDiagnosticsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = g_host_settings;
+    ResetDiagnostics();
+    dir_ = MakeScratchDirectory();
+    ASSERT_FALSE(dir_.empty());
+    g_host_settings.drives = DriveMap{};
+    g_host_settings.drives.roots['C' - 'A'] = dir_;
+    ASSERT_TRUE(WriteHostFile(dir_ + "/main.mnu", "*a A\r\n"));
+    ASSERT_EQ(mkdir((dir_ + "/menus").c_str(), 0755), 0);
+  }
+  void TearDown() override {
+    RemoveTree(dir_);
+    g_host_settings = saved_;
+    ResetDiagnostics();
+  }
+  uint16_t Open(const std::string& path) {
+    uint16_t handle = 0;
+    uint16_t code = DosOpenFile(path.c_str(), kDosOpenRead, &handle);
+    if (code == 0) DosCloseFile(handle);
+    return code;
+  }
+
+  HostSettings saved_;
+  std::string dir_;
+};
+
+TEST_F(HostDiagnosticsTest, AFailedOpenNamesTheHostPathAndWhy) {
+  struct Case {
+    const char* name;
+    std::string dos_path;
+    uint16_t code;
+    std::string line;
+  } cases[] = {
+      {"missing file", "C:\\none.mnu", 2,
+       "velmora: cannot open " + dir_ + "/none.mnu: No such file or directory"},
+      {"missing directory", "C:\\nodir\\main.mnu", 3,
+       "velmora: cannot open C:\\nodir\\main.mnu: there is no directory " + dir_ + "/nodir"},
+      {"unmapped drive", "Q:MAIN.MNU", 3,
+       "velmora: cannot open Q:MAIN.MNU: drive Q: is not mapped to a host directory "
+       "(VELMORA_DRIVES)"},
+      {"a directory", "C:\\menus", 5,
+       "velmora: cannot open " + dir_ + "/menus: Is a directory"},
+      {"a path ending in a separator", "C:\\menus\\", 2,
+       "velmora: cannot open " + dir_ + "/menus: the path names a directory, not a file"},
+  };
+  for (const Case& c : cases) {
+    ResetDiagnostics();
+    EXPECT_EQ(Open(c.dos_path), c.code) << c.name;
+    EXPECT_EQ(DescribeFileTrouble(c.code, true), c.line) << c.name;
+  }
+}
+
+TEST_F(HostDiagnosticsTest, SaidOnlyWhenTheRunEndsOnThatError) {
+  ASSERT_EQ(Open("C:\\none.mnu"), 2);
+  EXPECT_EQ(DescribeFileTrouble(2, false), "");  // a normal end, or a break
+  EXPECT_EQ(DescribeFileTrouble(203, true), "");  // another error ended it
+  EXPECT_NE(DescribeFileTrouble(2, true), "");
+  ResetDiagnostics();
+  ASSERT_EQ(Open("C:\\main.mnu"), 0);
+  EXPECT_EQ(DescribeFileTrouble(2, true), "");
+}
+
+TEST_F(HostDiagnosticsTest, ACutPathSaysWhichLimitCutIt) {
+  std::string cut = "C:\\" + std::string(64, 'd') + "MAI";
+  HostNotePathCut(cut.c_str(), 79);
+  ASSERT_EQ(Open(cut), 2);
+  std::string line = DescribeFileTrouble(2, true);
+  EXPECT_EQ(line.find("velmora: cannot open " + dir_ + "/" + std::string(64, 'd') + "MAI: "), 0u)
+      << line;
+  EXPECT_NE(line.find("longer than the 79 bytes a DOS path holds"), std::string::npos) << line;
+  // A note about another path says nothing about this one.
+  ResetDiagnostics();
+  HostNotePathCut("C:\\OTHER", 79);
+  ASSERT_EQ(Open("C:\\none.mnu"), 2);
+  EXPECT_EQ(DescribeFileTrouble(2, true).find("79"), std::string::npos);
+}
+
+TEST_F(HostDiagnosticsTest, ReadAndWriteFailuresNameTheFileOpened) {
+  uint16_t handle = 0;
+  ASSERT_EQ(DosOpenFile("C:\\main.mnu", kDosOpenRead, &handle), 0);
+  uint16_t done = 0;
+  EXPECT_EQ(DosWriteFile(handle, "x", 1, &done), kDosAccessDenied);
+  EXPECT_EQ(DescribeFileTrouble(kDosAccessDenied, true),
+            "velmora: cannot write " + dir_ + "/main.mnu: Bad file descriptor");
+  EXPECT_EQ(DosCloseFile(handle), 0);
+}
+
+TEST_F(HostDiagnosticsTest, OptionLikeArgumentsGetAPointerToTheHelp) {
+  for (const char* argument : {"-x", "/?", "--hepl"}) {
+    ResetDiagnostics();
+    SetDiagnosticArgument(argument);
+    ASSERT_EQ(Open("C:\\none.mnu"), 2);
+    std::string line = DescribeFileTrouble(2, true);
+    EXPECT_NE(line.find("; velmora --help shows the options"), std::string::npos) << argument;
+  }
+  ResetDiagnostics();
+  SetDiagnosticArgument("main.mnu");
+  ASSERT_EQ(Open("C:\\none.mnu"), 2);
+  EXPECT_EQ(DescribeFileTrouble(2, true).find("--help"), std::string::npos);
+}
+
+TEST_F(HostDiagnosticsTest, AMenuFileHintRepeatsTheArgumentForTheShell) {
+  EXPECT_EQ(DescribeMenuFileHint(), "");
+  struct Case {
+    const char* argument;
+    const char* shown;
+  } cases[] = {
+      {"C:/main.mnu", "C:/main.mnu"},
+      {"my menu's.mnu", "'my menu'\\''s.mnu'"},
+  };
+  for (const Case& c : cases) {
+    ResetDiagnostics();
+    SetDiagnosticArgument(c.argument);
+    HostNoteMenuFileHint("C:\\MAIN.MNU", "has no menus");
+    EXPECT_EQ(DescribeMenuFileHint(), "velmora: the menu file " + dir_ +
+                                          "/main.mnu has no menus; velmora --check " + c.shown +
+                                          " tells more");
+  }
+}
+
+}  // namespace

@@ -1,0 +1,195 @@
+"""Help for a user who needs it, on the real programs in a real terminal:
+--help and --version, the menu file checker, and the English line beside
+the DOS screen that names the host file an error was about."""
+
+import os
+import unittest
+
+from harness import HEADER, TerminalTest, sjis, terminal_modes
+
+OLD = HEADER + b"echo the last pick\r\n"
+
+
+class HelpTest(TerminalTest):
+    def setUp(self):
+        super().setUp()
+        with open(os.path.join(self.bin, "vlm.bat"), "wb") as f:
+            f.write(OLD)
+
+    def joined_screen(self):
+        """The screen with lines the terminal wrapped joined again."""
+        return self.term.tmux("capture-pane", "-p", "-J").stdout
+
+    def run_to_end(self, command):
+        self.term.clear()
+        self.term.run(command)
+        self.term.wait_idle()
+        return self.term.last_status()
+
+    def read(self, name):
+        with open(os.path.join(self.work, name), "rb") as f:
+            return f.read()
+
+
+class HelpAndVersion(HelpTest):
+    def test_help_goes_to_standard_output_and_touches_nothing(self):
+        before = terminal_modes(self.term)
+        for command, word in (("velmora --help", b"usage: velmora"),
+                              ("velmora -h", b"usage: velmora"),
+                              ("velmora --version", b"velmora 1.00a"),
+                              ("vlm --help", b"usage: vlm")):
+            with self.subTest(command=command):
+                status = self.run_to_end(command + " > out.txt 2> err.txt")
+                self.assertEqual(status, 0)
+                self.assertIn(word, self.read("out.txt"))
+                self.assertEqual(self.read("err.txt"), b"")
+                self.assertEqual(self.batch(), OLD)
+        self.assertEqual(terminal_modes(self.term), before)
+        self.assert_terminal_normal()
+
+    def test_help_on_the_terminal(self):
+        self.assertEqual(self.run_to_end("velmora --help"), 0)
+        screen = self.term.screen()
+        self.assertIn("velmora --check MENUFILE", screen)
+        self.assertNotIn("Runtime error", screen)
+
+    def test_an_option_given_through_vlm_runs_nothing_of_the_last_pick(self):
+        # vlm.bat's line "velmora %1" hands the option on; vlm then reads
+        # on after that line.
+        for option in ("--version", "-h", "--check"):
+            self.prime_session(OLD)
+            with self.subTest(option=option):
+                self.run_to_end("vlm %s > out.txt 2>&1" % option)
+                self.assertNotIn(b"the last pick", self.read("out.txt"))
+                self.assertEqual(self.session_batch(), HEADER)
+
+    def test_dos_switch_is_a_path_and_the_error_points_to_the_help(self):
+        self.assertEqual(self.run_to_end("velmora /?"), 2)
+        screen = self.joined_screen()
+        self.assertIn("ファイルが見つかりません", screen)
+        self.assertRegex(screen, r"Runtime error 002 at [0-9A-F]{4}:[0-9A-F]{4}\.")
+        self.assertIn("velmora: cannot open /?: No such file or directory; "
+                      "velmora --help shows the options", screen)
+
+
+class Checker(HelpTest):
+    def check(self, name, data):
+        self.write(name, data)
+        status = self.run_to_end("velmora --check %s > out.txt 2> err.txt" % name)
+        return status, self.read("out.txt").decode(), self.read("err.txt").decode()
+
+    def test_a_clean_file(self):
+        menu = self.menu([b"#" + sjis("メニュー"), b"*e " + sjis("編集"), b"edit %1",
+                          b"*g Games", b"game"])
+        self.assertEqual(self.check("MAIN.MNU", menu), (0, "", ""))
+        self.assertEqual(self.batch(), OLD)
+
+    def test_files_with_findings(self):
+        sixty_one = [b"*a A"] + [b"echo %d" % k for k in range(61)]
+        cases = [
+            ("LF.MNU", b"*a Alpha\necho a\n*b Beta\necho b\n",
+             ["LF.MNU:1: the lines end in LF alone"]),
+            ("UTF8.MNU", self.menu([b"*a A", "*b 作業".encode(), b"echo b"]),
+             ["UTF8.MNU:2: the file looks like UTF-8"]),
+            ("MANY.MNU", self.menu(sixty_one),
+             ["MANY.MNU:62: a 61st command line for the menu of line 1"]),
+            ("LONG.MNU", self.menu([b"*a A", b"echo " + b"x" * 295]),
+             ["LONG.MNU:2: the command line has 300 bytes: only the first 128 are kept, "
+              "the last 172 are cut"]),
+            ("NOTES.TXT", self.menu([b"Things to do", b"buy milk"]),
+             ["NOTES.TXT:1: a command line before the first menu header",
+              "NOTES.TXT:2: a command line before the first menu header",
+              "NOTES.TXT:1: the file has no menu header"]),
+        ]
+        for name, data, expected in cases:
+            with self.subTest(name=name):
+                status, out, err = self.check(name, data)
+                self.assertEqual(status, 1)
+                self.assertEqual(err, "")
+                lines = out.splitlines()
+                self.assertEqual(len(lines), len(expected), out)
+                for want in expected:
+                    self.assertTrue(any(line.startswith(want) for line in lines), out)
+                self.assertEqual(self.batch(), OLD)
+
+    def test_findings_on_the_terminal(self):
+        self.write("LF.MNU", b"*a Alpha\necho a\n")
+        self.assertEqual(self.run_to_end("velmora --check LF.MNU"), 1)
+        self.assertIn("LF.MNU:1: the lines end in LF alone", self.joined_screen())
+        self.assert_terminal_normal()
+
+    def test_a_file_that_cannot_be_read(self):
+        status = self.run_to_end("velmora --check NONE.MNU > out.txt 2> err.txt")
+        self.assertEqual(status, 2)
+        self.assertEqual(self.read("out.txt"), b"")
+        self.assertEqual(self.read("err.txt").decode(),
+                         "velmora: cannot open %s/NONE.MNU: No such file or directory\n"
+                         % os.path.realpath(self.work))
+        self.assertEqual(self.batch(), OLD)
+
+    def test_a_name_that_dos_cuts_reads_another_file(self):
+        self.write("LONGFILENAME", self.menu([b"*a A", b"echo a"]))
+        status, out, err = self.check("LONGFILENAME.MNU", self.menu([b"*b B"]))
+        self.assertEqual(status, 1)
+        self.assertEqual(out, "LONGFILENAME.MNU: its name is longer than the 12 bytes DOS "
+                              "allows, and is cut: velmora reads another name, %s/LONGFILENAME\n"
+                              % os.path.realpath(self.work))
+
+    def test_the_check_finds_the_file_the_way_a_run_does(self):
+        os.mkdir(os.path.join(self.work, "menus"))
+        self.write("menus/main.mnu", b"*a A\r\necho a\r\n")
+        self.assertEqual(self.run_to_end("VELMPATH=menus velmora --check MAIN.MNU"), 0)
+
+
+class Diagnostics(HelpTest):
+    def test_a_path_longer_than_dos_allows(self):
+        # An existing file at an 84-byte absolute path.
+        base = os.path.realpath(self.work)
+        name = "MAIN.MNU"
+        directory = os.path.join(base, "d" * (84 - len(base) - 2 - len(name)))
+        os.mkdir(directory)
+        path = os.path.join(directory, name)
+        self.assertEqual(len(path), 84)
+        with open(path, "wb") as f:
+            f.write(self.menu([b"*a A", b"echo a"]))
+        self.assertEqual(self.run_to_end("velmora " + path), 2)
+        screen = self.joined_screen()
+        lines = [line for line in screen.split("\n") if line.strip()]
+        message = next(i for i, line in enumerate(lines) if "ファイルが見つかりません" in line)
+        self.assertRegex(lines[message + 1], r"^Runtime error 002 at [0-9A-F]{4}:[0-9A-F]{4}\.$")
+        diagnostic = lines[message + 2]
+        self.assertTrue(diagnostic.startswith("velmora: cannot open " + base + "/d"), diagnostic)
+        self.assertIn("MAI: No such file or directory", diagnostic)
+        self.assertIn("longer than the 79 bytes a DOS path holds", diagnostic)
+        self.assertEqual(self.batch(), HEADER)
+        self.assert_terminal_normal()
+
+    def test_a_menu_file_with_no_menus_gets_a_hint_after_the_box(self):
+        self.write("notes.txt", b"buy milk\nwater the plants\n")
+        self.term.clear()
+        self.term.run("velmora notes.txt")
+        self.term.wait_for(lambda s: self.term.alternate_screen(), what="the box")
+        self.term.keys("Escape")
+        self.term.wait_idle()
+        self.assertEqual(self.term.last_status(), 0)
+        self.assertIn("velmora: the menu file %s/notes.txt has no menus, and its lines end "
+                      "in LF alone; velmora --check notes.txt tells more"
+                      % os.path.realpath(self.work), self.joined_screen())
+        self.assertEqual(self.batch(), HEADER)
+
+    def test_a_read_only_batch_file_is_named(self):
+        for directory in (self.dir, self.bin, self.work):
+            os.chmod(directory, 0o755)
+        self.write("MAIN.MNU", self.menu([b"*a A", b"echo a"]))
+        os.chmod(os.path.join(self.work, "MAIN.MNU"), 0o644)
+        batch = os.path.join(self.bin, "vlm.bat")
+        os.chmod(batch, 0o444)
+        status = self.run_to_end(
+            "setpriv --reuid=65534 --regid=65534 --clear-groups velmora MAIN.MNU")
+        self.assertEqual(status, 5)
+        self.assertIn("velmora: cannot create %s: Permission denied" % os.path.realpath(batch),
+                      self.joined_screen())
+
+
+if __name__ == "__main__":
+    unittest.main()
