@@ -9,6 +9,7 @@
 #include "platform/host/encoding.h"
 #include "platform/host/path_mapping.h"
 #include "platform/host/settings.h"
+#include "platform/interpreter/batch_location.h"
 #include "platform/interpreter/shell_capture.h"
 #include "platform/interpreter/shell_form.h"
 
@@ -17,15 +18,6 @@ namespace {
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 bool HasDrive(std::string_view dir) { return dir.size() >= 2 && IsLetter(dir[0]) && dir[1] == ':'; }
-
-std::string CurrentDirectory() {
-  std::vector<char> buffer(PATH_MAX);
-  while (getcwd(buffer.data(), buffer.size()) == nullptr) {
-    if (errno != ERANGE) return std::string();
-    buffer.resize(buffer.size() * 2);
-  }
-  return std::string(buffer.data());
-}
 
 // The shell's own cd, told to say where it landed.
 bool ResolveInShell(const BatchCommand& command, BatchRun* run, std::string* host) {

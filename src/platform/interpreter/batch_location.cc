@@ -11,15 +11,20 @@ std::string DirectoryOfPath(std::string_view path) {
   return std::string(path.substr(0, slash));
 }
 
-std::string AbsolutePath(std::string_view path) {
-  if (!path.empty() && path.front() == '/') return std::string(path);
+std::string CurrentDirectory() {
   std::vector<char> buffer(PATH_MAX);
   while (getcwd(buffer.data(), buffer.size()) == nullptr) {
-    if (errno != ERANGE) return std::string(path);
+    if (errno != ERANGE) return std::string();
     buffer.resize(buffer.size() * 2);
   }
-  std::string cwd(buffer.data());
-  if (cwd.empty() || cwd.back() != '/') cwd += '/';
+  return std::string(buffer.data());
+}
+
+std::string AbsolutePath(std::string_view path) {
+  if (!path.empty() && path.front() == '/') return std::string(path);
+  std::string cwd = CurrentDirectory();
+  if (cwd.empty()) return std::string(path);
+  if (cwd.back() != '/') cwd += '/';
   return cwd + std::string(path);
 }
 

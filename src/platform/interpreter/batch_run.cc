@@ -16,10 +16,11 @@
 #include "platform/interpreter/batch_chain.h"
 #include "platform/interpreter/batch_command.h"
 #include "platform/interpreter/batch_directory.h"
+#include "platform/interpreter/batch_location.h"
 #include "platform/interpreter/batch_reader.h"
-#include "platform/interpreter/velmora_protocol.h"
 #include "platform/interpreter/shell_capture.h"
 #include "platform/interpreter/shell_form.h"
+#include "platform/interpreter/velmora_protocol.h"
 
 namespace {
 
@@ -46,15 +47,6 @@ void ReportFailure(BatchRun* run, const char* message) {
   fflush(stdout);
   fprintf(stderr, "%s\n", message);
   run->status = 1;
-}
-
-std::string CurrentDirectory() {
-  std::vector<char> buffer(PATH_MAX);
-  while (getcwd(buffer.data(), buffer.size()) == nullptr) {
-    if (errno != ERANGE) return std::string();
-    buffer.resize(buffer.size() * 2);
-  }
-  return std::string(buffer.data());
 }
 
 void ChangeDirectory(BatchRun* run, const BatchCommand& command) {

@@ -9,6 +9,8 @@
 
 #include <vector>
 
+#include "platform/interpreter/batch_location.h"
+
 namespace {
 
 // One body for the three shells. Its own values live in the function's
@@ -37,15 +39,6 @@ std::string FunctionFor(const char* exec) {
   size_t at = text.find("@EXEC@");
   text.replace(at, 6, exec);
   return text;
-}
-
-std::string CurrentDirectory() {
-  std::vector<char> buffer(PATH_MAX);
-  while (getcwd(buffer.data(), buffer.size()) == nullptr) {
-    if (errno != ERANGE) return std::string();
-    buffer.resize(buffer.size() * 2);
-  }
-  return std::string(buffer.data());
 }
 
 }  // namespace
