@@ -10,7 +10,6 @@
 namespace {
 
 constexpr uint8_t kBackslash = 0x5C;
-constexpr size_t kPathToSplit = 79;
 constexpr size_t kEnvironmentNameLimit = 31;
 
 bool IsSeparator(uint8_t c) { return c <= 0x20; }
@@ -77,17 +76,14 @@ size_t DirectoryPartSize(const uint8_t* bytes, size_t size) {
   return last;
 }
 
-constexpr uint16_t kDirectoryLimit = 67;
-constexpr uint16_t kNameLimit = 12;
-
 // The limit that cut the variable's value on its way to a directory.
 uint16_t EnvironmentDirectoryLimit(std::string_view variable) {
   ShortString<255> value = LookupEnvironment(variable);
-  if (value.length > kDirectoryLimit) return kDirectoryLimit;
-  if (value.length < kDirectoryLimit) return 0;
+  if (value.length > kDosDirectoryLimit) return kDosDirectoryLimit;
+  if (value.length < kDosDirectoryLimit) return 0;
   ShortString<67> d;
   AssignShort(d, value);
-  return EndsInBackslash(d) ? 0 : kDirectoryLimit;
+  return EndsInBackslash(d) ? 0 : kDosDirectoryLimit;
 }
 
 }  // namespace
@@ -120,7 +116,7 @@ ShortString<255> ProgramPath() {
 
 void SplitPath(const uint8_t* path, size_t size, ShortString<67>& directory,
                ShortString<12>& name) {
-  ShortString<kPathToSplit> s;
+  ShortString<kDosPathLimit> s;
   AssignShort(s, path, size);
   size_t last = DirectoryPartSize(s.bytes, s.length);
   AssignShort(directory, s.bytes, last);
@@ -190,20 +186,20 @@ ShortString<74> BatchFilePath() {
 
 uint16_t MenuFilePathLimit() {
   ShortString<127> argument = FirstArgument();
-  if (argument.length > kPathToSplit) return kPathToSplit;
+  if (argument.length > kDosPathLimit) return kDosPathLimit;
   size_t last = DirectoryPartSize(argument.bytes, argument.length);
-  if (last > kDirectoryLimit) return kDirectoryLimit;
-  if (argument.length - last > kNameLimit) return kNameLimit;
+  if (last > kDosDirectoryLimit) return kDosDirectoryLimit;
+  if (argument.length - last > kDosNameLimit) return kDosNameLimit;
   return last == 0 ? EnvironmentDirectoryLimit("velmpath") : 0;
 }
 
 uint16_t BatchFilePathLimit() {
   // Only the directory of the program's path counts; its name is dropped.
   ShortString<255> own = ProgramPath();
-  size_t cut = own.length < kPathToSplit ? own.length : kPathToSplit;
+  size_t cut = own.length < kDosPathLimit ? own.length : kDosPathLimit;
   size_t last = DirectoryPartSize(own.bytes, cut);
-  if (DirectoryPartSize(own.bytes, own.length) != last) return kPathToSplit;
-  if (last > kDirectoryLimit) return kDirectoryLimit;
+  if (DirectoryPartSize(own.bytes, own.length) != last) return kDosPathLimit;
+  if (last > kDosDirectoryLimit) return kDosDirectoryLimit;
   return last == 0 ? EnvironmentDirectoryLimit("batpath") : 0;
 }
 

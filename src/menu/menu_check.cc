@@ -390,7 +390,9 @@ ShortString<255> DescribeMenuFinding(const MenuFinding& f) {
 
 ShortString<255> DescribePathLimit(uint16_t limit) {
   char text[256];
-  const char* part = limit == 79 ? "the path" : limit == 67 ? "its directory" : "its name";
+  const char* part = limit == kDosPathLimit        ? "the path"
+                     : limit == kDosDirectoryLimit ? "its directory"
+                                                   : "its name";
   snprintf(text, sizeof text,
            "%s is longer than the %u bytes DOS allows, and is cut: velmora reads another "
            "name", part, static_cast<unsigned>(limit));

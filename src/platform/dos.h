@@ -9,6 +9,12 @@
 #include <stdint.h>
 
 constexpr int kCommandTailCapacity = 127;
+
+// The longest path, directory and file name DOS takes. The program's paths
+// are cut to them, and a cut path names another file than the one meant.
+constexpr uint16_t kDosPathLimit = 79;
+constexpr uint16_t kDosDirectoryLimit = 67;
+constexpr uint16_t kDosNameLimit = 12;
 constexpr int kEnvironmentBlockSize = 32768;
 
 // DOS error codes and the run-time codes the file calls report.

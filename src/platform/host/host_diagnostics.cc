@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/dos.h"
 #include "platform/host.h"
 #include "platform/host/encoding.h"
 #include "platform/host/settings.h"
@@ -87,11 +88,11 @@ std::string ShellWord(const std::string& word) {
 
 std::string CutReason(uint16_t limit) {
   switch (limit) {
-    case 79:
+    case kDosPathLimit:
       return "the path was longer than the 79 bytes a DOS path holds, and was cut";
-    case 67:
+    case kDosDirectoryLimit:
       return "its directory was longer than the 67 bytes a DOS directory holds, and was cut";
-    case 12:
+    case kDosNameLimit:
       return "its name was longer than the 12 bytes a DOS file name holds, and was cut";
     default:
       return std::string();

@@ -4,15 +4,13 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include "platform/dos.h"
 #include "platform/host/encoding.h"
 #include "platform/host/path_mapping.h"
 #include "platform/host/start_values.h"
 #include "platform/session/session_batch.h"
 
 namespace {
-
-constexpr size_t kDosDirectoryLimit = 67;
-constexpr size_t kDosPathLimit = 79;
 
 std::string Resolved(const std::string& path) {
   char resolved[PATH_MAX];
