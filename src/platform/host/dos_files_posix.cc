@@ -18,11 +18,6 @@
 
 namespace {
 
-std::string CurrentDirectory() {
-  char cwd[PATH_MAX];
-  return getcwd(cwd, sizeof cwd) != nullptr ? std::string(cwd) : std::string();
-}
-
 // A directory that does not exist where a name was looked for makes the
 // "file not found" of the host a "path not found" to DOS.
 bool ParentMissing(const std::string& path) {

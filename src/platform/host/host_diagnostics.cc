@@ -46,11 +46,6 @@ std::vector<std::pair<int, std::string>> g_open_files;
 std::string g_first_argument;
 bool g_has_argument;
 
-std::string CurrentDirectory() {
-  char cwd[PATH_MAX];
-  return getcwd(cwd, sizeof cwd) != nullptr ? std::string(cwd) : std::string();
-}
-
 std::string Absolute(const std::string& path) {
   if (path.empty() || path[0] == '/') return path;
   std::string cwd = CurrentDirectory();

@@ -24,6 +24,9 @@ struct HostPath {
   PathTrouble trouble;
 };
 
+// The host's current directory, or "" when it cannot tell.
+std::string CurrentDirectory();
+
 // `cwd` is the host's current directory; it only matters for "X:name",
 // which is taken from there when it lies under the drive's root.
 HostPath MapDosPath(std::string_view dos_path, const DriveMap& drives,

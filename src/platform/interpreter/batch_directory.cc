@@ -9,7 +9,6 @@
 #include "platform/host/encoding.h"
 #include "platform/host/path_mapping.h"
 #include "platform/host/settings.h"
-#include "platform/interpreter/batch_location.h"
 #include "platform/interpreter/shell_capture.h"
 #include "platform/interpreter/shell_form.h"
 

@@ -4,20 +4,13 @@
 #include <limits.h>
 #include <unistd.h>
 
+#include "platform/host/path_mapping.h"
+
 std::string DirectoryOfPath(std::string_view path) {
   size_t slash = path.rfind('/');
   if (slash == std::string_view::npos) return ".";
   if (slash == 0) return "/";
   return std::string(path.substr(0, slash));
-}
-
-std::string CurrentDirectory() {
-  std::vector<char> buffer(PATH_MAX);
-  while (getcwd(buffer.data(), buffer.size()) == nullptr) {
-    if (errno != ERANGE) return std::string();
-    buffer.resize(buffer.size() * 2);
-  }
-  return std::string(buffer.data());
 }
 
 std::string AbsolutePath(std::string_view path) {

@@ -9,9 +9,6 @@
 // "/a/b/vlm" gives "/a/b"; "/vlm" gives "/"; a bare name gives ".".
 std::string DirectoryOfPath(std::string_view path);
 
-// The current directory, or "" when the host cannot tell.
-std::string CurrentDirectory();
-
 // The path made absolute against the current directory.
 std::string AbsolutePath(std::string_view path);
 

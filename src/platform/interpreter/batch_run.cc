@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/path_mapping.h"
 #include "platform/interpreter/batch_chain.h"
 #include "platform/interpreter/batch_command.h"
 #include "platform/interpreter/batch_directory.h"
-#include "platform/interpreter/batch_location.h"
 #include "platform/interpreter/batch_reader.h"
 #include "platform/interpreter/shell_capture.h"
 #include "platform/interpreter/shell_form.h"

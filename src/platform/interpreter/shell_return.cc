@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "platform/interpreter/batch_location.h"
+#include "platform/host/path_mapping.h"
 
 namespace {
 
