@@ -1,7 +1,8 @@
 # The Debian package: cpack -G DEB in a build directory makes
 # velmora_VERSION_ARCH.deb from what cmake --install puts into /usr, the
 # programs stripped, the shared libraries they need as its dependencies
-# (through dpkg-shlibdeps, from dpkg-dev).
+# (through dpkg-shlibdeps, from dpkg-dev, which CPack runs on what the file
+# program names an executable).
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME velmora)
