@@ -18,37 +18,12 @@
 #include "platform/interpreter/batch_run.h"
 #include "platform/interpreter/session_directory.h"
 #include "platform/session/session_batch.h"
-#include "platform/interpreter/line_contract.h"
 #include "platform/interpreter/shell_return.h"
+#include "platform/interpreter/vlm_options.h"
 
 extern char** environ;
 
 namespace {
-
-void PrintUsage(FILE* out) {
-  fputs("usage: vlm MENUFILE [ARGUMENT...]\n"
-        "         runs the vlm.bat of this terminal's session; when there is\n"
-        "         none yet, velmora is run first to write it\n"
-        "       vlm --batch FILE [ARGUMENT...]\n"
-        "         runs the batch file FILE\n"
-        "       vlm --shell-init bash|zsh|sh\n"
-        "         prints a shell function that takes the calling shell to the\n"
-        "         batch's last directory\n"
-        "       vlm --help\n",
-        out);
-  // The whole contract for --help; a usage mistake gets the short form.
-  if (out == stdout) PrintLineContract(out);
-}
-
-int PrintShellInit(int argc, char** argv) {
-  const char* text = argc == 3 ? ShellInitText(argv[2]) : nullptr;
-  if (text == nullptr) {
-    fputs("usage: vlm --shell-init bash|zsh|sh\n", stderr);
-    return 2;
-  }
-  fputs(text, stdout);
-  return 0;
-}
 
 bool Readable(const std::string& path) {
   int fd = open(path.c_str(), O_RDONLY);
@@ -73,16 +48,9 @@ bool HandOverSessionBatch(const std::string& velmora, BatchRun* run, int* status
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc >= 2 && strcmp(argv[1], "--help") == 0) {
-    PrintUsage(stdout);
-    return 0;
-  }
-  if (argc >= 2 && strcmp(argv[1], "--shell-init") == 0) return PrintShellInit(argc, argv);
+  int answered = 0;
+  if (AnswerVlmOptions(argc, argv, &answered)) return answered;
   bool named_batch = argc >= 2 && strcmp(argv[1], "--batch") == 0;
-  if (named_batch && argc < 3) {
-    PrintUsage(stderr);
-    return 2;
-  }
 
   std::string own = OwnExecutablePath();
   if (own.empty() && strchr(argv[0], '/') != nullptr) own = AbsolutePath(argv[0]);
