@@ -13,6 +13,7 @@
 // of the inputs, a value built from the line's bytes goes through a table
 // of nested shell contexts in a real shell.
 #include <dirent.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <stdint.h>
@@ -258,13 +259,19 @@ std::string RunShell(const char* shell, const ShellLine& line) {
   posix_spawn_file_actions_destroy(&actions);
   close(fds[1]);
   Require(spawned == 0, "shell started");
+  // The fuzzer's timer interrupts calls that wait.
   std::string out;
   char buffer[512];
-  ssize_t n;
-  while ((n = read(fds[0], buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<size_t>(n));
+  for (;;) {
+    ssize_t n = read(fds[0], buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    out.append(buffer, static_cast<size_t>(n));
+  }
   close(fds[0]);
   int status = 0;
-  waitpid(pid, &status, 0);
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
   return out;
 }
 
