@@ -8,14 +8,24 @@
 // rules give, and the next offset must lie in the file and move forward.
 //
 // Expansion: the number of arguments and the shift, then length-prefixed
-// fields: the line, the arguments, the environment entries.
+// fields: the line, the arguments, the environment entries. The line's
+// form for the shell keeps the values out of the line; and, for a quarter
+// of the inputs, a value built from the line's bytes goes through a table
+// of nested shell contexts in a real shell.
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <spawn.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <iterator>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "fuzz_input.h"
 #include "platform/interpreter/batch_environment.h"
@@ -150,6 +160,153 @@ std::string ExpectExpansion(std::string_view line, const BatchArguments& args,
   return out;
 }
 
+// ---- Shell form ----
+
+// For the shell the values stay out of the line: it only gains
+// references, and each value it passes is one a percent form gave. A
+// refused line gives nothing to run.
+void CheckShellFormShape(const std::string& converted, const BatchArguments& args,
+                         const BatchEnvironment& env, size_t percents) {
+  ShellLine shell = ShellFormOfLine(converted, args, env);
+  if (!shell.refused.empty()) {
+    Require(percents > 0, "only a line with a percent form is refused");
+    Require(shell.script.empty() && shell.prelude.empty() && shell.values.empty(),
+            "a refused line gives nothing to run");
+    return;
+  }
+  if (percents == 0) {
+    Require(shell.script == converted && shell.values.empty() && shell.prelude.empty(),
+            "no % stays");
+  }
+  Require(shell.script.size() <= converted.size() + percents * 40, "references bounded");
+  Require(shell.values.size() <= percents, "one value at most per form");
+  for (const std::string& value : shell.values) {
+    bool given = value.empty();
+    for (size_t i = args.shift; i < args.values.size() && !given; i++) given = args.values[i] == value;
+    for (const std::string& entry : env.entries) {
+      size_t eq = entry.find('=');
+      given = given || (eq != std::string::npos && entry.substr(eq + 1) == value);
+    }
+    Require(given, "values come from the arguments and the environment");
+  }
+}
+
+// A value made of pieces that mean something to a shell, and that could
+// only ever run printf, should it run at all.
+const char* const kShellPieces[] = {
+    "*", "?", "[a]", " ", "  ", "\t", "'", "\"", "\\", "`", "$", "$(printf X)", "`printf X`",
+    ";", "&", "|", ">", "<", "(", ")", "{", "}", "~", "#", "a", "-", "-P", "esac", ";;",
+    "*)", "x)", "${HOME}", "$1", "a[$(printf X)]", "\n", "!", "=", "%", "}\"", "')",
+};
+
+// Lines that print the value between brackets, in nested contexts: what
+// the line puts around the value, then the line.
+struct ShellContext {
+  const char* before;
+  const char* after;
+  const char* line;
+};
+const ShellContext kShellContexts[] = {
+    {"", "", "printf '[%%s]' %1"},
+    {"", "", "printf '[%%s]' \"%1\""},
+    {"x", "y", "printf '[%%s]' 'x'%1\"y\""},
+    {"", "", "printf '[%%s]' \"`printf '%%s' %1`\""},
+    {"", "", "printf '[%%s]' \"`printf '%%s' '%1'`\""},
+    {"", "", "printf '[%%s]' \"$(printf '%%s' \"$(printf '%%s' %1)\")\""},
+    {"", "", "printf '[%%s]' \"$(case x in x) printf '%%s' %1;; esac)\""},
+    {"", "", "case %1 in *) printf '[%%s]' \"$(case y in (y) printf '%%s' '%1';; esac)\";; esac"},
+    {"", "", "printf '[%%s]' \"${UNSET:-%1}\""},
+    {"<", ">", "printf '[%%s]' \"<${UNSET:-\"%1\"}>\""},
+    {"", "", "f() { printf '[%%s]' %1; }; set -- no; f none"},
+};
+
+std::string g_shell_directory;
+
+void RemoveShellDirectory() { rmdir(g_shell_directory.c_str()); }
+
+// An empty directory to run the shell in, so that a glob finds nothing
+// and a stray redirection is seen.
+const char* ShellDirectory() {
+  if (!g_shell_directory.empty()) return g_shell_directory.c_str();
+  const char* dir = getenv("TMPDIR");
+  std::string pattern = std::string(dir && *dir ? dir : "/tmp") + "/velmora-fuzz-sh-XXXXXX";
+  Require(mkdtemp(&pattern[0]) != nullptr, "shell directory created");
+  g_shell_directory = pattern;
+  atexit(RemoveShellDirectory);
+  return g_shell_directory.c_str();
+}
+
+// Spawned, not forked: a fork of the fuzzer's large address space is slow.
+std::string RunShell(const char* shell, const ShellLine& line) {
+  int fds[2];
+  Require(pipe(fds) == 0, "pipe");
+  std::string script = line.prelude + line.script;
+  std::vector<const char*> argv = {"sh", "-c", script.c_str(), "sh"};
+  for (const std::string& value : line.values) argv.push_back(value.c_str());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+  posix_spawn_file_actions_addclose(&actions, fds[0]);
+  posix_spawn_file_actions_addclose(&actions, fds[1]);
+  posix_spawn_file_actions_addchdir_np(&actions, ShellDirectory());
+  char* no_environment[] = {nullptr};
+  pid_t pid = 0;
+  int spawned = posix_spawn(&pid, shell, &actions, nullptr,
+                            const_cast<char* const*>(argv.data()), no_environment);
+  posix_spawn_file_actions_destroy(&actions);
+  close(fds[1]);
+  Require(spawned == 0, "shell started");
+  // The fuzzer's timer interrupts calls that wait.
+  std::string out;
+  char buffer[512];
+  for (;;) {
+    ssize_t n = read(fds[0], buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    out.append(buffer, static_cast<size_t>(n));
+  }
+  close(fds[0]);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return out;
+}
+
+// One context, one value built from the line's bytes, run by a real shell
+// (for a quarter of the inputs: a shell is slow): the value comes out as
+// exactly its bytes, and nothing else runs.
+void RunShellContext(const std::string& converted) {
+  if (converted.size() % 4 != 0) return;
+  const ShellContext& context = kShellContexts[converted.size() / 4 % std::size(kShellContexts)];
+  std::string value;
+  for (size_t i = 0; i < converted.size() && i < 12; i++) {
+    value += kShellPieces[static_cast<uint8_t>(converted[i]) % std::size(kShellPieces)];
+  }
+  if (!value.empty() && value.back() == '\n') value += 'a';  // $(...) drops it
+  BatchArguments args;
+  args.values = {"vlm", value};
+  ShellLine line = ShellFormOfLine(context.line, args, BatchEnvironment());
+  Require(line.refused.empty(), "a sure context is not refused");
+  const char* shell = converted.size() % 8 == 0 ? "/bin/bash" : "/bin/sh";
+  std::string expected = std::string("[") + context.before + value + context.after + "]";
+  Require(RunShell(shell, line) == expected, "a value is exactly its text in every context");
+  DIR* dir = opendir(ShellDirectory());
+  Require(dir != nullptr, "shell directory there");
+  int entries = 0;
+  while (readdir(dir) != nullptr) entries++;
+  closedir(dir);
+  Require(entries == 2, "nothing written by a value");
+}
+
+void CheckShellForm(const std::string& converted, const BatchArguments& args,
+                    const BatchEnvironment& env, size_t percents) {
+  CheckShellFormShape(converted, args, env, percents);
+  RunShellContext(converted);
+}
+
 void FuzzExpansion(Input& in) {
   int argument_count = in.Byte() % 16;
   int shifts = in.Byte() % 16;
@@ -184,21 +341,7 @@ void FuzzExpansion(Input& in) {
   if (percents == 0) Require(expanded == converted, "a line without % stays");
   Require(expanded == ExpectExpansion(converted, args, env), "percent forms");
 
-  // For the shell the values stay out of the line: it only gains
-  // references, and each value it passes is one a percent form gave.
-  ShellLine shell = ShellFormOfLine(converted, args, env);
-  if (percents == 0) Require(shell.script == converted && shell.values.empty(), "no % stays");
-  Require(shell.script.size() <= converted.size() + percents * 32, "references bounded");
-  Require(shell.values.size() <= percents, "one value at most per form");
-  for (const std::string& value : shell.values) {
-    bool given = value.empty();
-    for (size_t i = args.shift; i < args.values.size() && !given; i++) given = args.values[i] == value;
-    for (const std::string& entry : env.entries) {
-      size_t eq = entry.find('=');
-      given = given || (eq != std::string::npos && entry.substr(eq + 1) == value);
-    }
-    Require(given, "values come from the arguments and the environment");
-  }
+  CheckShellForm(converted, args, env, percents);
 }
 
 }  // namespace

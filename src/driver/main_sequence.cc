@@ -49,7 +49,9 @@ void RunMainSequence() {
   if (arguments == 0) {
     WriteBatchFile(nullptr);
   } else {
-    WriteBatchFile(SelectMenu(root));
+    MenuRecord* picked = SelectMenu(root);
+    RefuseCutMenu(picked);
+    WriteBatchFile(picked);
   }
 
   RestoreTextScreen(screen_buffer);

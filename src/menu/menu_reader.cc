@@ -4,13 +4,11 @@
 #include <string.h>
 
 #include "driver/paths.h"
+#include "platform/dos.h"
 #include "platform/host.h"
 #include "platform/termination.h"
 
 namespace {
-
-// Ends the run when a menu has more command lines than a record holds.
-constexpr uint16_t kRangeError = 201;
 
 MenuFileReader g_reader;
 
@@ -163,13 +161,31 @@ bool StoreMenuLine(MenuFileReader& reader) {
     case kMenuLineCommand:
       break;
   }
-  if (AppendCommand(reader.current, line.bytes, line.length)) return true;
+  if (AppendCommand(reader.current, line.bytes, line.length)) {
+    if (reader.shape.size > kCommandCapacity) {
+      NoteCutCommand(reader.current, reader.line_number, reader.shape.size);
+    }
+    return true;
+  }
   // Lines before the first header are never run, so a surplus of them is
   // harmless; in a menu a lost command would run the rest without it.
   return reader.current == reader.root;
 }
 
 void CloseMenuFile(MenuFileReader& reader) { TextClose(reader.file); }
+
+void RefuseCutMenu(const MenuRecord* menu) {
+  if (menu == nullptr || menu->cut_line == 0) return;
+  char what[160];
+  snprintf(what, sizeof what,
+           "has a command line of %u bytes in the picked menu (line %u), %u more than the "
+           "%u a command line holds; nothing of the menu ran",
+           static_cast<unsigned>(menu->cut_size), static_cast<unsigned>(menu->cut_line),
+           static_cast<unsigned>(menu->cut_size - kCommandCapacity),
+           static_cast<unsigned>(kCommandCapacity));
+  NoteHint(g_reader, what);
+  RunError(kRangeError);
+}
 
 void LoadMenuFile(MenuRecord* root) {
   OpenMenuFile(g_reader, root);

@@ -59,4 +59,9 @@ void CloseMenuFile(MenuFileReader& reader);
 // The whole pass; any failure ends the run.
 void LoadMenuFile(MenuRecord* root);
 
+// A picked menu that holds a command line cut to 128 bytes ends the run
+// with code 201 (a value out of range, as for a 61st line), naming the line
+// for the user, before anything of it is written to run.
+void RefuseCutMenu(const MenuRecord* menu);
+
 #endif  // VELMORA_MENU_MENU_READER_H_

@@ -173,6 +173,24 @@ TEST_F(MenuReaderTest, LongLinesAreCut) {
   EXPECT_EQ(ShortText(MenuHeading), std::string(254, 'h'));
 }
 
+// Each menu knows its first cut command line: where it stands in the file
+// and how long it was there, past 255 bytes too.
+TEST_F(MenuReaderTest, AMenuNotesItsFirstCutCommandLine) {
+  ASSERT_EQ(Load("*a Fits\r\n" + std::string(128, 'x') + "\r\n"
+                 "*b Cut\r\nok\r\n" + std::string(139, 'y') + "\r\n" + std::string(300, 'z') +
+                 "\r\n*c Long\r\n" + std::string(400, 'w') + "\r\n"),
+            kReturned);
+  struct Cut {
+    uint32_t line, size;
+    bool operator==(const Cut& o) const { return line == o.line && size == o.size; }
+  };
+  std::vector<Cut> cuts;
+  for (const MenuRecord* r = root_->link; r != nullptr; r = r->link) {
+    cuts.push_back({r->cut_line, r->cut_line == 0 ? 0 : r->cut_size});
+  }
+  EXPECT_EQ(cuts, (std::vector<Cut>{{0, 0}, {5, 139}, {8, 400}}));
+}
+
 TEST_F(MenuReaderTest, CommandLinesAreKeptWhole) {
   const std::vector<std::string> commands = {
       "  \tcopy %1 %2\t  ",

@@ -23,6 +23,7 @@ MenuRecord* AppendMenu(MenuRecord* last, uint8_t key_letter,
   AssignShort(record->title, title, title_size);
   record->command_count = 0;
   record->link = nullptr;
+  record->cut_line = 0;
   last->link = record;
   return record;
 }
@@ -32,6 +33,12 @@ bool AppendCommand(MenuRecord* record, const uint8_t* line, size_t size) {
   AssignShort(record->commands[record->command_count], line, size);
   record->command_count++;
   return true;
+}
+
+void NoteCutCommand(MenuRecord* record, uint32_t line_number, uint32_t size) {
+  if (record->cut_line != 0) return;
+  record->cut_line = line_number;
+  record->cut_size = size;
 }
 
 void SetMenuHeading(const uint8_t* text, size_t size) {

@@ -9,13 +9,19 @@
 #include "platform/short_string.h"
 
 constexpr int kMaxCommands = 60;
+constexpr uint32_t kCommandCapacity = 128;
 
 struct MenuRecord {
   uint8_t key_letter;
   ShortString<255> title;
   uint8_t command_count;
-  ShortString<128> commands[kMaxCommands];  // 1 to command_count are held
+  ShortString<kCommandCapacity> commands[kMaxCommands];  // 1 to command_count are held
   MenuRecord* link;
+  // The first command line that the 128 bytes cut: its line number in the
+  // menu file (0: none) and its length there. What is left of it would run
+  // something else than the file says, so such a menu is never run.
+  uint32_t cut_line;
+  uint32_t cut_size;
 };
 
 // Replaced as a whole by every heading line; empty at start.
@@ -32,6 +38,10 @@ MenuRecord* AppendMenu(MenuRecord* last, uint8_t key_letter,
 // Appends a command line, cut to 128 bytes. False, and nothing stored, when
 // the record already holds 60.
 bool AppendCommand(MenuRecord* record, const uint8_t* line, size_t size);
+
+// Notes that the command line just appended to the record was cut; the
+// first such line is kept.
+void NoteCutCommand(MenuRecord* record, uint32_t line_number, uint32_t size);
 
 void SetMenuHeading(const uint8_t* text, size_t size);
 

@@ -28,6 +28,7 @@ constexpr uint16_t kCriticalErrorBase = 150;  // plus the critical-error number
 constexpr uint16_t kCriticalWriteProtected = 150;
 constexpr uint16_t kCriticalNotReady = 152;
 constexpr uint16_t kCriticalGeneralFailure = 162;
+constexpr uint16_t kRangeError = 201;
 constexpr uint16_t kHeapOverflow = 203;
 
 struct DosState {

@@ -150,6 +150,73 @@ class HostileArguments(LineTest):
         self.assertEqual(self.files(), before)
 
 
+class NestedContexts(LineTest):
+    def test_values_stay_text_inside_nested_contexts_or_the_line_is_refused(self):
+        for name in ("GLOBHIT1", "GLOBHIT2"):
+            self.write(name, b"")
+        self.write("MAIN.MNU", self.menu([
+            b"*n Nested",
+            b"printf '[%%s]\\n' \"`printf '%%s' %1`\"",
+            b"printf '[%%s]\\n' \"$(case x in x) printf '%%s' %1;; esac)\"",
+            b"printf '[%%s]\\n' \"$(printf '%%s' \"${UNSET:-%1}\")\"",
+            b"printf '[%%s]\\n' $((%1 + 1))",
+            b"echo after",
+        ]))
+        shown, status = self.session("vlm MAIN.MNU 'GLOB*  two   spaces'", pick="n",
+                                     box=" N Nested")
+        self.assertEqual(shown, ["[GLOB*  two   spaces]"] * 3 + [
+            "Line not run: a value in arithmetic is not a number", "after"])
+        self.assertEqual(status, 0)
+
+
+class CutCommandLines(LineTest):
+    def test_a_menu_with_a_cut_line_runs_nothing_and_ends_the_batch(self):
+        self.write("MAIN.MNU", self.menu([
+            b"*f Fine", b"echo fine",
+            b"*c Cut", b"echo before", b"echo " + b"x" * 134, b"echo after",
+        ]))
+        shown, status = self.session("vlm MAIN.MNU", pick="c", box=" C Cut")
+        self.assertEqual(status, 201)
+        text = "".join(shown)  # the long line wraps at the terminal's width
+        self.assertIn("値の範囲が違います", text)
+        self.assertIn("a command line of 139 bytes in the picked menu (line 5)", text)
+        for line in ("before", "x" * 134, "after"):
+            self.assertNotIn(line, shown)
+        # The other menu of the same file runs as ever.
+        shown, status = self.session("vlm MAIN.MNU", pick="f", box=" F Fine")
+        self.assertEqual((shown, status), (["fine"], 0))
+
+
+class NameOnlyCd(LineTest):
+    def environment(self):
+        env = super().environment()
+        env["VELMORA_DRIVES"] = "C=" + os.path.join(self.dir, "c")
+        return env
+
+    def setUp(self):
+        super().setUp()
+        self.c = os.path.join(self.dir, "c")
+        os.mkdir(self.c)
+        for name in ("-", "-P", "--"):
+            os.mkdir(os.path.join(self.work, name))
+        self.write("MAIN.MNU", self.menu([
+            b"*q Quoted", b"cd \"%1\"", b"pwd", b"cd ..", b"cd '%1'", b"pwd",
+            b"*r Root", b"cd C:\\", b"cd C:\\..\\..", b"pwd", b"cd \\..", b"pwd",
+        ]))
+
+    def test_option_like_names_are_directories(self):
+        for name in ("-", "-P", "--"):
+            with self.subTest(name):
+                shown, status = self.session("vlm MAIN.MNU " + name, pick="q", box=" Q Quoted")
+                self.assertEqual(shown, [os.path.join(self.work, name)] * 2)
+                self.assertEqual(status, 0)
+
+    def test_dot_dot_stays_on_the_drive(self):
+        shown, status = self.session("vlm MAIN.MNU", pick="r", box=" R Root")
+        self.assertEqual(shown, ["Invalid directory", self.c, "Invalid directory", self.c])
+        self.assertEqual(status, 0)
+
+
 # Catches the Ctrl-C, says so and ends normally.
 PYTHON_CATCHING_CTRL_C = (
     b"python3 -c \"exec('try:\\n print(\\\"ready\\\",flush=1);input()\\n"

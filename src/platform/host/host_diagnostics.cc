@@ -111,6 +111,8 @@ std::string Reason(const FileTrouble& t) {
       return "there is no directory " + t.host_path;
     case kPathNotDirectory:
       return t.host_path + " is not a directory";
+    case kPathAboveRoot:
+      return "its \"..\" climbs above the root of its drive";
     case kPathFine:
       break;
   }

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <errno.h>
 #include <limits.h>
+#include <stdint.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -110,13 +111,41 @@ std::string FindDosName(const std::string& directory,
 }
 
 std::string HostName(const std::string& base, std::string_view dos_name) {
-  if (dos_name == "." || dos_name == "..") return std::string(dos_name);
   std::string host_name = DosToHost(dos_name);
   struct stat st;
   if (lstat(JoinHost(base, host_name).c_str(), &st) == 0 || errno != ENOENT) {
     return host_name;
   }
   return FindDosName(base, host_name, dos_name);
+}
+
+// The root of the drive under which `path` lies (the longest), or "/".
+std::string_view DriveRootHolding(std::string_view path, const DriveMap& drives) {
+  std::string_view best = "/";
+  for (const std::string& root : drives.roots) {
+    if (!root.empty() && IsUnder(path, root) && (best == "/" || root.size() > best.size())) {
+      best = root;
+    }
+  }
+  return best;
+}
+
+// How many names `path` lies below `root`, which holds it.
+size_t NamesBelow(std::string_view path, std::string_view root) {
+  size_t count = 0;
+  bool in_name = false;
+  for (char c : path.substr(root == "/" ? 0 : root.size())) {
+    if (c != '/' && !in_name) count++;
+    in_name = c != '/';
+  }
+  return count;
+}
+
+// The directory above an absolute `path`; a relative one gains "..".
+std::string ParentOf(const std::string& path) {
+  if (path.empty() || path[0] != '/') return JoinHost(path, "..");
+  size_t slash = path.find_last_of('/');
+  return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 PathTrouble DirectoryTrouble(const std::string& path) {
@@ -145,6 +174,8 @@ HostPath MapDosPath(std::string_view dos_path, const DriveMap& drives,
   HostPath result{std::string(), true, kPathFine};
   std::string_view rest = dos_path;
   std::string base;  // empty: the current directory
+  // How many ".." the start of the path can take before the drive's root.
+  size_t climbable = 0;
   if (rest.size() >= 2 && rest[1] == ':' &&
       IsDriveLetter(static_cast<uint8_t>(rest[0]))) {
     const std::string* root = DriveRoot(drives, rest[0]);
@@ -158,15 +189,36 @@ HostPath MapDosPath(std::string_view dos_path, const DriveMap& drives,
     } else {
       base = IsUnder(cwd, *root) ? std::string(cwd) : *root;
     }
+    climbable = NamesBelow(base, *root);
   } else if (!rest.empty() && IsSeparator(static_cast<uint8_t>(rest[0]))) {
     base = "/";
+  } else if (!cwd.empty() && cwd[0] == '/') {
+    climbable = NamesBelow(cwd, DriveRootHolding(cwd, drives));
+  } else {
+    climbable = SIZE_MAX;  // nowhere known to stop
   }
 
   std::vector<std::string_view> names;
   bool trailing_separator = false;
   SplitDosNames(rest, &names, &trailing_separator);
   result.names_no_file = names.empty() || trailing_separator;
+  std::vector<size_t> joined;  // the size of base before each name joined
   for (size_t i = 0; i < names.size(); i++) {
+    if (names[i] == ".") continue;
+    if (names[i] == "..") {
+      if (!joined.empty()) {
+        base.resize(joined.back());
+        joined.pop_back();
+      } else if (climbable > 0) {
+        climbable--;
+        base = ParentOf(base);
+      } else {
+        result.trouble = kPathAboveRoot;
+        break;
+      }
+      continue;
+    }
+    joined.push_back(base.size());
     base = JoinHost(base, HostName(base, names[i]));
     bool names_directory = i + 1 < names.size() || trailing_separator;
     if (names_directory) {

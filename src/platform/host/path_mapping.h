@@ -16,6 +16,7 @@ enum PathTrouble : uint8_t {
   kPathUnmappedDrive,     // "X:" with no host directory behind X
   kPathMissingDirectory,  // a directory on the way does not exist
   kPathNotDirectory,      // a name on the way is not a directory
+  kPathAboveRoot,         // a ".." above the root of the path's drive
 };
 
 struct HostPath {
@@ -27,8 +28,11 @@ struct HostPath {
 // The host's current directory, or "" when it cannot tell.
 std::string CurrentDirectory();
 
-// `cwd` is the host's current directory; it only matters for "X:name",
-// which is taken from there when it lies under the drive's root.
+// `cwd` is the host's current directory; it matters for "X:name", which
+// is taken from there when it lies under the drive's root, and for a
+// relative path's "..". A ".." takes the name before it off, as DOS does,
+// and never climbs above the root of the drive the path is on: a drive
+// letter's, else the drive that holds `cwd`, else the host's root.
 HostPath MapDosPath(std::string_view dos_path, const DriveMap& drives,
                     std::string_view cwd);
 

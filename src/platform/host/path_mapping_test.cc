@@ -55,8 +55,8 @@ TEST_F(PathMappingTest, MapsDrivePathsFindingNamesWithoutRegardToCase) {
       {"C:\\NEW.TXT", "/NEW.TXT", false},  // no match: as given
       {"C:\\sub\\new.txt", "/Sub/new.txt", false},
       {"C:\\\x95\x5C\\A.TXT", "/表/a.txt", false},  // 5Ch inside a character
-      {"C:\\.\\MAIN.MNU", "/./main.mnu", false},
-      {"C:\\sub\\..\\MAIN.MNU", "/Sub/../main.mnu", false},
+      {"C:\\.\\MAIN.MNU", "/main.mnu", false},
+      {"C:\\sub\\..\\MAIN.MNU", "/main.mnu", false},
       {"C:\\sub\\", "/Sub", true},
       {"C:\\", "", true},
       {"C:", "", true},
@@ -90,6 +90,43 @@ TEST_F(PathMappingTest, ReportsWhyAPathLeadsNowhere) {
     EXPECT_EQ(PathTroubleCode(host.trouble), 3) << c.dos;
   }
   EXPECT_EQ(PathTroubleCode(kPathFine), 0);
+}
+
+// ".." takes the name before it off, as DOS does, whatever a host link
+// behind that name points to, and stops at the root of the path's drive.
+TEST_F(PathMappingTest, DotDotNeverClimbsAboveTheDrivesRoot) {
+  ASSERT_EQ(symlink("/tmp", (dir_ + "/link").c_str()), 0);
+  const std::string sub = dir_ + "/Sub";
+  struct Case {
+    const char* dos;
+    std::string cwd;
+    const char* host;  // nullptr: above the root
+  } cases[] = {
+      {"C:\\SUB\\..\\MAIN.MNU", "/", "/main.mnu"},
+      {"C:\\link\\..\\MAIN.MNU", "/", "/main.mnu"},
+      {"C:..", sub, ""},
+      {"C:..\\SUB\\FILE.TXT", sub, "/Sub/File.TXT"},
+      {"C:\\..", "/", nullptr},
+      {"C:\\..\\..\\..\\etc", "/", nullptr},
+      {"C:\\SUB\\..\\..\\MAIN.MNU", "/", nullptr},
+      {"C:..\\..", sub, nullptr},
+      {"..\\..", sub, nullptr},
+  };
+  for (const Case& c : cases) {
+    HostPath host = Map(c.dos, c.cwd);
+    if (c.host == nullptr) {
+      EXPECT_EQ(host.trouble, kPathAboveRoot) << c.dos;
+      EXPECT_EQ(PathTroubleCode(host.trouble), 3) << c.dos;
+    } else {
+      EXPECT_EQ(host.trouble, kPathFine) << c.dos;
+      EXPECT_EQ(host.path, dir_ + c.host) << c.dos;
+    }
+  }
+  // Relative paths stay relative; off every drive the host's root stops them.
+  EXPECT_EQ(Map("..\\Sub", sub).path, "../Sub");
+  EXPECT_EQ(Map("..", "/usr").path, "..");
+  EXPECT_EQ(Map("..\\..", "/usr").trouble, kPathAboveRoot);
+  EXPECT_EQ(Map("\\..", sub).trouble, kPathAboveRoot);
 }
 
 TEST_F(PathMappingTest, DriveRelativePathsStartInTheCurrentDirectoryWhenUnderTheRoot) {

@@ -18,10 +18,17 @@ bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 
 bool HasDrive(std::string_view dir) { return dir.size() >= 2 && IsLetter(dir[0]) && dir[1] == ':'; }
 
-// The shell's own cd, told to say where it landed.
+// The shell's own cd, told to say where it landed. What the shell makes of
+// the words is one directory name: "-", "-P" or "--" are names here, not
+// the previous directory or options, as under DOS.
+constexpr const char* kNameOnlyCd =
+    "__vlm_cd() { [ $# -eq 1 ] || return 1; case $1 in -*) set -- \"./$1\";; esac; "
+    "cd \"$1\"; }; __vlm_cd ";
+
 bool ResolveInShell(const BatchCommand& command, BatchRun* run, std::string* host) {
   ShellLine line = ShellFormOfLine(command.written, run->args, run->env);
-  line.script = "cd " + line.script + " >/dev/null 2>&1 && printf '%s' \"$PWD\"";
+  if (!line.refused.empty()) return false;
+  line.script = kNameOnlyCd + line.script + " >/dev/null 2>&1 && printf '%s' \"$PWD\"";
   return CaptureShellOutput(line, &run->env, host) && !host->empty();
 }
 

@@ -85,6 +85,15 @@ TEST_F(MapDosDirectoryTest, PathsWithoutADriveStartWhereTheBatchStands) {
   EXPECT_EQ(Map("..\\SUB", root_ + "/Other"), root_ + "/Sub");
 }
 
+TEST_F(MapDosDirectoryTest, DotDotStopsAtTheDrivesRoot) {
+  const std::string sub = root_ + "/Sub";
+  EXPECT_EQ(Map("C:\\..\\..", sub), "<none>");
+  EXPECT_EQ(Map("C:\\..\\..\\..\\etc", "/tmp"), "<none>");
+  EXPECT_EQ(Map("\\..\\..", sub), "<none>");
+  EXPECT_EQ(Map("..\\..", sub), "<none>");
+  EXPECT_EQ(Map("..\\..\\SUB", root_ + "/Sub/Deep"), root_ + "/Sub");
+}
+
 TEST_F(MapDosDirectoryTest, WithoutDriveCABackslashPathIsOnTheHost) {
   ASSERT_EQ(chdir("/tmp"), 0);
   std::string host;

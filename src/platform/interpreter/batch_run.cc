@@ -106,11 +106,16 @@ constexpr const char* kInterruptTrap =
     "esac; __vlm_interrupted=1' INT; ";
 
 void RunHostLine(BatchRun* run, const ShellLine& line, bool* interrupted) {
+  if (!line.refused.empty()) {
+    // Run otherwise, the line would do something else than it says.
+    ReportFailure(run, ("Line not run: " + line.refused).c_str());
+    return;
+  }
   int pipe_fds[2] = {-1, -1};
   bool chaining = pipe2(pipe_fds, O_CLOEXEC) == 0;
   int chain_fd = -1;
   if (chaining) chain_fd = pipe_fds[1];
-  std::string script = kInterruptTrap + line.script;
+  std::string script = kInterruptTrap + line.prelude + line.script;
   std::vector<const char*> argv = {"sh", "-c", script.c_str(), "sh"};
   for (const std::string& value : line.values) argv.push_back(value.c_str());
   argv.push_back(nullptr);

@@ -9,10 +9,12 @@
 #include <vector>
 
 bool CaptureShellOutput(const ShellLine& line, BatchEnvironment* env, std::string* out) {
+  if (!line.refused.empty()) return false;
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return false;
   std::vector<char*> block = EnvironmentBlock(env);
-  std::vector<const char*> argv = {"sh", "-c", line.script.c_str(), "sh"};
+  std::string script = line.prelude + line.script;
+  std::vector<const char*> argv = {"sh", "-c", script.c_str(), "sh"};
   for (const std::string& value : line.values) argv.push_back(value.c_str());
   argv.push_back(nullptr);
   fflush(stdout);

@@ -11,7 +11,7 @@
 #include "platform/interpreter/shell_form.h"
 
 // Runs `/bin/sh -c line.script sh line.values...` and gives its standard
-// output; false when it cannot be run or does not exit 0.
+// output; false when the line was refused, cannot be run or does not exit 0.
 bool CaptureShellOutput(const ShellLine& line, BatchEnvironment* env, std::string* out);
 
 #endif  // VELMORA_PLATFORM_INTERPRETER_SHELL_CAPTURE_H_

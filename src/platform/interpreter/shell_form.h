@@ -4,13 +4,15 @@
 // So the values of the percent forms are not pasted in: they go to the
 // shell as its positional parameters, and the line refers to them in the
 // way that keeps them exactly one text where they stand: bare, inside
-// "..." or inside '...'. The parameters' values are never parsed by the
-// shell, so no quoting mistake in a value can turn it into code.
+// "..." or '...', within "$(...)", backquotes, "${...}", a "case", and so
+// on, nested as deep as the line nests them. The parameters' values are
+// never parsed by the shell, so no quoting mistake in a value can turn it
+// into code. Where the line is read differently by different shells, or
+// where a value could only stand as code (a name, a here-document's
+// delimiter, arithmetic that is not a number), the line is refused.
 #ifndef VELMORA_PLATFORM_INTERPRETER_SHELL_FORM_H_
 #define VELMORA_PLATFORM_INTERPRETER_SHELL_FORM_H_
 
-#include <stddef.h>
-#include <stdint.h>
 
 #include <string>
 #include <string_view>
@@ -19,24 +21,22 @@
 #include "platform/interpreter/batch_environment.h"
 #include "platform/interpreter/batch_expand.h"
 
-enum ShellQuote : uint8_t {
-  kShellUnquoted,
-  kShellDoubleQuoted,
-  kShellSingleQuoted,
-};
-
 struct ShellLine {
-  std::string script;               // the line, each value replaced by a reference
+  // What runs is prelude, then script: the prelude keeps the values where
+  // the line cannot change them, the script is the line with each value
+  // replaced by a reference.
+  std::string prelude;
+  std::string script;
   std::vector<std::string> values;  // what $1, $2, ... hold
+  // Why the line cannot go to the shell (script and values are then
+  // empty); empty when it can.
+  std::string refused;
 };
-
-// Appends what stands for positional parameter n in that quote context:
-// bare, the value as one word, or nothing at all when it is empty (as an
-// empty %1 vanishes under DOS); inside quotes, the value as text.
-void AppendShellReference(ShellQuote quote, size_t n, std::string* script);
 
 // The line (UTF-8, percent forms not yet expanded) for `/bin/sh -c script
 // sh values...`. The line's own shell syntax stays as written; "%%" gives %.
+// Bare, a value is one word, or nothing at all when it is empty (as an
+// empty %1 vanishes under DOS); inside quotes it is text.
 ShellLine ShellFormOfLine(std::string_view line, const BatchArguments& args,
                           const BatchEnvironment& env);
 
