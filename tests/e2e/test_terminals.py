@@ -22,21 +22,9 @@ except ImportError:
     sys.path.append("/usr/lib/python3/dist-packages")
     import pyte
 
-from harness import HEADER, TerminalTest, sjis
+from harness import FIVE_MENUS, HEADER, TerminalTest, sjis
 
-MENU = [
-    b"#Main",
-    b"*a Alpha",
-    b"echo alpha",
-    b"*e Editor",
-    b"edit %1",
-    b"*g Games",
-    b"game",
-    b"*h Help",
-    b"help",
-    b"*x " + b"x" * 20,
-    b"exit",
-]
+MENU = FIVE_MENUS
 
 # The box at 80x25: the frame in cyan, the heading in yellow, the titles in
 # white, everything on black; the highlight is the title in reverse.

@@ -85,8 +85,8 @@ bool LoadTerminalCapabilities(const char* type, int fd, TerminalCapabilities* ca
   c.no_line_drawing_in_utf8 = tigetnum(const_cast<char*>("U8")) == 1;
   c.clear_takes_background = Flag("bce");
   c.wraps_at_last_column = Flag("am") && !Flag("xenl");
-  // tputs pads whenever the entry has padding; the entry says when it is
-  // needed.
+  // Outside curses tputs pads wherever the entry has padding, xon or not:
+  // whether the terminal wants it is decided here, from the entry.
   int padding_speed = tigetnum(const_cast<char*>("pb"));
   c.pads = !Flag("xon") && (padding_speed <= 0 || OutputSpeed(fd) >= padding_speed);
   c.described_lines = tigetnum(const_cast<char*>("lines"));
@@ -131,25 +131,22 @@ int PutPadded(int c) {
 }
 
 // An SGR parameter list: true when it holds a reset (an empty list, or a
-// 0 that is not the colour of a 38 or 48).
+// 0 that is not part of a 38 or 48 colour: 38;5;n or 38;2;r;g;b).
 bool ResetsInParameters(const char* at, const char* end) {
   if (at == end) return true;
-  int skip = 0;
-  while (at <= end) {
-    const char* stop = at;
-    while (stop < end && *stop != ';' && *stop != ':') stop++;
+  int values[16];
+  int count = 0;
+  while (at <= end && count < 16) {
     int value = 0;
-    for (const char* d = at; d < stop; d++) value = value * 10 + (*d - '0');
-    if (skip > 0) {
-      // 38;5;n or 38;2;r;g;b: the second parameter says how many follow.
-      if (skip == 99) skip = value == 2 ? 3 : value == 5 ? 1 : 0;
-      else skip--;
-    } else if (value == 38 || value == 48) {
-      skip = 99;
-    } else if (value == 0) {
-      return true;
+    for (; at < end && *at != ';' && *at != ':'; at++) value = value * 10 + (*at - '0');
+    values[count++] = value;
+    at++;
+  }
+  for (int i = 0; i < count; i++) {
+    if (values[i] == 0) return true;
+    if ((values[i] == 38 || values[i] == 48) && i + 1 < count) {
+      i += values[i + 1] == 5 ? 2 : values[i + 1] == 2 ? 4 : 1;
     }
-    at = stop + 1;
   }
   return false;
 }
