@@ -98,6 +98,10 @@ bool LoadTerminalCapabilities(const char* type, int fd, TerminalCapabilities* ca
   return true;
 }
 
+void UnloadTerminalCapabilities() {
+  if (cur_term != nullptr) del_curterm(cur_term);
+}
+
 const char* ExpandCapability(const char* capability, int a) {
   return capability == nullptr ? nullptr : tiparm(capability, a);
 }

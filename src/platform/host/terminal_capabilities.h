@@ -72,6 +72,10 @@ struct TerminalCapabilities {
 // file descriptor `fd`; false when terminfo has no such type.
 bool LoadTerminalCapabilities(const char* type, int fd, TerminalCapabilities* caps);
 
+// Frees the entry that LoadTerminalCapabilities loaded last, and with it
+// the strings of the capabilities it gave.
+void UnloadTerminalCapabilities();
+
 // A capability with its parameters filled in (tiparm). The result lives
 // until the next call; null when the capability is missing.
 const char* ExpandCapability(const char* capability, int a);

@@ -2,8 +2,8 @@
 
 #include <string.h>
 
-#include "platform/host/terminal_codeset.h"
 #include "platform/host/terminal.h"
+#include "platform/host/terminal_codeset.h"
 
 namespace {
 

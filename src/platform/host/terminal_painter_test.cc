@@ -227,6 +227,7 @@ TEST(PainterEntryTest, AttributeChangesAsEachEntryHasThem) {
     p.pen = k.from & mask;
     PaintStyle(&p, k.to & mask);
     EXPECT_EQ(Taken(&p), k.bytes) << k.type << ": " << int{k.from} << " to " << int{k.to};
+    UnloadTerminalCapabilities();
   }
 }
 
@@ -243,6 +244,7 @@ TEST(PainterEntryTest, PaddingIsMadeOnlyWhereTheEntryWantsIt) {
   p.caps.pads = true;
   PaintCapability(&p, "\x1b[7m$<20/>");
   EXPECT_EQ(Taken(&p), "\x1b[7m");
+  UnloadTerminalCapabilities();
 }
 
 TEST(EndsAllAttributesTest, ResetsAreFoundWhereverTheyAre) {
