@@ -117,7 +117,7 @@ class Bench:
         self.peer_args = peer_arguments()
 
     # One pick. `downs` cursor-down keys then RETURN; checks what was picked.
-    def pick(self, program, downs, typing, wrap=()):
+    def pick(self, program, downs, typing, wrap=(), env=None):
         keys = ["DOWN"] * downs + [b"\r"]
         if program == "velmora":
             # A stale pick in vlm.bat must not pass for this one; the file
@@ -125,7 +125,7 @@ class Bench:
             with open(self.batch, "wb") as f:
                 f.write(b"rem stale\r\n")
             argv = [self.velmora, self.menu]
-            r = ptyrun.run(list(wrap) + argv, keys, typing)
+            r = ptyrun.run(list(wrap) + argv, keys, typing, env=env)
             with open(self.batch, "rb") as f:
                 got = f.read().splitlines()[-1].decode()
             want = "echo picked %02d" % (downs + 1)
@@ -133,7 +133,7 @@ class Bench:
             argv = ["/usr/bin/" + program, "--menu", TITLE, "25", "80",
                     str(MENU_ENTRIES)] + self.peer_args
             r = ptyrun.run(list(wrap) + argv, keys, typing,
-                           stderr_path=self.err)
+                           stderr_path=self.err, env=env)
             with open(self.err) as f:
                 got = f.read().strip()
             want = letters(MENU_ENTRIES)[downs]
@@ -177,19 +177,30 @@ class Bench:
     # before the first key was read: the first picture, when keys are typed
     # only once the program waits for one.
     def terminal_write_counts(self, run_it):
+        writes, first, _ = self.first_picture(run_it)
+        return writes, first
+
+    # The same, and the bytes of the first picture.
+    def first_picture(self, run_it):
         out = os.path.join(self.work, "strace.txt")
-        run_it([STRACE, "-f", "-y", "-e", "trace=read,write", "-o", out])
+        run_it([STRACE, "-f", "-y", "-s", "0", "-e", "trace=read,write", "-o", out])
         tty = r"\(\d+</dev/(pts/\d+|tty)>"
         writes = 0
+        written = 0
         first = None
         with open(out, errors="replace") as f:
             for line in f:
                 if re.search(r"write" + tty, line):
                     writes += 1
+                    if first is None:
+                        sent = re.search(r"= (\d+)$", line.strip())
+                        written += int(sent.group(1)) if sent else 0
                 elif first is None and re.search(r"read" + tty + r".*\)\s+= [1-9]",
                                                   line):
-                    first = writes
-        return writes, writes if first is None else first
+                    first = (writes, written)
+        if first is None:
+            first = (writes, written)
+        return writes, first[0], first[1]
 
     # Peak memory of one run, as /usr/bin/time reports it, in KiB.
     def max_rss(self, run_it):
@@ -360,6 +371,27 @@ def measure(bench, rounds, file_rounds, quick):
     for p in peers:
         t.add("write calls per highlight move, one key per wait",
               writes["velmora"][1], p, writes[p][1])
+
+    # The first picture on a terminal whose clearing does not fill with
+    # the background colour (tmux's own entry has no bce): each blank must
+    # be drawn in its colour.
+    pictures = {}
+    for term in ("xterm-256color", "tmux-256color"):
+        for p in progs:
+            counts = [bench.first_picture(
+                lambda w, p=p: bench.pick(p, 0, ptyrun.PACED, wrap=w,
+                                          env={"TERM": term}))
+                for _ in range(reps)]
+            pictures[term, p] = (median([c[2] for c in counts]),
+                                 median([c[1] for c in counts]))
+    for term in ("xterm-256color", "tmux-256color"):
+        for p in peers:
+            t.add("bytes of the first picture, TERM=%s" % term,
+                  int(pictures[term, "velmora"][0]), p, int(pictures[term, p][0]))
+    for p in peers:
+        t.add("write calls for the first picture, TERM=tmux-256color",
+              pictures["tmux-256color", "velmora"][1], p,
+              pictures["tmux-256color", p][1])
 
     # Cancelling: from ESC typed to the end of the process. A lone ESC may
     # be the start of a key's escape sequence, so each program waits a

@@ -12,6 +12,21 @@ import uuid
 BIN = os.environ.get("VELMORA_BIN", os.path.join(os.path.dirname(__file__), "..", "..", "build", "bin"))
 SOURCE = os.environ.get("VELMORA_SOURCE", os.path.join(os.path.dirname(__file__), "..", ".."))
 HEADER = b"@echo off\r\nvelmora %1\r\nshift\r\n"
+# A menu file of five menus, the longest title 20 bytes: a box of 26 x 7
+# whose top left corner is at row 8, column 26 on an 80x25 screen.
+FIVE_MENUS = [
+    b"#Main",
+    b"*a Alpha",
+    b"echo alpha",
+    b"*e Editor",
+    b"edit %1",
+    b"*g Games",
+    b"game",
+    b"*h Help",
+    b"help",
+    b"*x " + b"x" * 20,
+    b"exit",
+]
 # An unprivileged user for the tests that need one (root ignores file modes).
 NOBODY = 65534
 

@@ -13,21 +13,9 @@ import termios
 import time
 import unittest
 
-from harness import BIN, HEADER, TerminalTest
+from harness import BIN, FIVE_MENUS, HEADER, TerminalTest
 
-MENU = [
-    b"#Main",
-    b"*a Alpha",
-    b"echo alpha",
-    b"*e Editor",
-    b"edit %1",
-    b"*g Games",
-    b"game",
-    b"*h Help",
-    b"help",
-    b"*x " + b"x" * 20,
-    b"exit",
-]
+MENU = FIVE_MENUS
 
 
 def flag(term, name):

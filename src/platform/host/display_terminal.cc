@@ -6,13 +6,16 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 #include "platform/display.h"
 #include "platform/host.h"
 #include "platform/host/character_width.h"
 #include "platform/host/terminal.h"
 #include "platform/host/terminal_capabilities.h"
+#include "platform/host/terminal_codeset.h"
 #include "platform/host/terminal_painter.h"
+#include "platform/host/write_all.h"
 #include "platform/machine.h"
 #include "platform/pc98_charset.h"
 #include "platform/text_cell.h"
@@ -90,19 +93,37 @@ void DecodeInPieces(SjisStreamDecoder* decoder, const uint8_t* bytes, size_t siz
   } while (size > 0);
 }
 
+// The decoded text in the terminal's codeset. Its pieces end on whole
+// characters: the decoder keeps a lead byte until its pair has come.
+template <typename Sink>
+void ConvertInPieces(const char* text, size_t size, Sink sink) {
+  constexpr size_t kPiece = 256;
+  char converted[2 * kPiece + 8];
+  while (size > 0) {
+    size_t n = size < kPiece ? size : kPiece;
+    // A piece ends before a UTF-8 continuation byte only where the text does.
+    while (n < size && n > 1 && (static_cast<uint8_t>(text[n]) & 0xC0) == 0x80) n--;
+    sink(converted, ConvertForTerminal(text, n, converted));
+    text += n;
+    size -= n;
+  }
+}
+
 void StreamText(const uint8_t* bytes, size_t size, bool double_byte) {
-  DecodeInPieces(&g_display.stream, bytes, size, double_byte,
-                 [](const char* text, size_t n) { WriteTerminal(text, n); });
+  DecodeInPieces(&g_display.stream, bytes, size, double_byte, [](const char* text, size_t n) {
+    ConvertInPieces(text, n, [](const char* out, size_t m) { WriteTerminal(out, m); });
+  });
 }
 
 void KeepText(const uint8_t* bytes, size_t size, bool double_byte) {
-  DecodeInPieces(&g_display.kept_stream, bytes, size, double_byte,
-                 [](const char* text, size_t n) {
-                   size_t room = sizeof g_display.kept - g_display.kept_size;
-                   if (n > room) n = room;
-                   memcpy(g_display.kept + g_display.kept_size, text, n);
-                   g_display.kept_size += n;
-                 });
+  DecodeInPieces(&g_display.kept_stream, bytes, size, double_byte, [](const char* text, size_t n) {
+    ConvertInPieces(text, n, [](const char* out, size_t m) {
+      size_t room = sizeof g_display.kept - g_display.kept_size;
+      if (m > room) m = room;
+      memcpy(g_display.kept + g_display.kept_size, out, m);
+      g_display.kept_size += m;
+    });
+  });
 }
 
 int ScreenRows() {
@@ -133,16 +154,25 @@ void CheckTerminalFits() {
   Refuse(message);
 }
 
+// Appends what the capability sends but its pad characters, which are
+// NULs and would end the sequence; one that does not fit is left out.
 void AppendCapability(char* to, size_t capacity, const char* value) {
-  if (value == nullptr) return;
+  char sent[128];
+  size_t n = PadCapability(g_painter.caps, value, 1, sent, sizeof sent);
+  if (n > sizeof sent) return;
   size_t used = strlen(to);
-  if (used + strlen(value) < capacity) strcpy(to + used, value);
+  for (size_t i = 0; i < n; i++) {
+    if (sent[i] == '\0') continue;
+    if (used + 1 >= capacity) return;
+    to[used++] = sent[i];
+    to[used] = '\0';
+  }
 }
 
 // For the fatal-signal handlers, which cannot compose anything.
 void RememberScreenExit() {
   const TerminalCapabilities& c = g_painter.caps;
-  char sequence[96] = "";
+  char sequence[160] = "";
   AppendCapability(sequence, sizeof sequence, c.sgr0);
   AppendCapability(sequence, sizeof sequence, c.cnorm);
   AppendCapability(sequence, sizeof sequence, c.rmkx);
@@ -150,13 +180,25 @@ void RememberScreenExit() {
   SetTerminalScreenExit(sequence);
 }
 
+void Say(const char* line) { WriteAll(STDERR_FILENO, line, strlen(line)); }
+
+// An unknown or unset TERM is drawn for as xterm, which says so on
+// standard error, before the first picture, where it stays readable.
 bool LoadCapabilities(TerminalCapabilities* caps) {
   const char* type = getenv("TERM");
-  if (type != nullptr && type[0] != '\0' &&
-      LoadTerminalCapabilities(type, TerminalDescriptor(), caps)) {
-    return true;
+  bool set = type != nullptr && type[0] != '\0';
+  if (set && LoadTerminalCapabilities(type, TerminalDescriptor(), caps)) return true;
+  if (!LoadTerminalCapabilities("xterm", TerminalDescriptor(), caps)) return false;
+  static char line[200];
+  if (set) {
+    snprintf(line, sizeof line,
+             "velmora: terminfo has no terminal type \"%.80s\" (TERM); drawing for xterm\n",
+             type);
+  } else {
+    snprintf(line, sizeof line, "velmora: TERM is not set; drawing for xterm\n");
   }
-  return LoadTerminalCapabilities("xterm", TerminalDescriptor(), caps);
+  Say(line);
+  return true;
 }
 
 void EnterScreenMode() {
@@ -204,9 +246,18 @@ PaintedCell Secret() { return PaintedCell{U' ', BlankStyle()}; }
 
 constexpr PaintedCell kCovered = {0, 0};
 
+// The cells the terminal gives `c`; where it is written in another codeset
+// than UTF-8, its form there decides, and 0 is a character it has no form
+// for.
 int Width(char32_t c, int otherwise) {
+  if (c >= 0x20 && c < 0x7F) return 1;
+  if (!TerminalTakesUtf8()) return CodesetCharacterWidth(c);
   return TerminalCharacterWidth(c, g_display.ambiguous_width, otherwise);
 }
+
+// What stands in for a two-cell character that the terminal's codeset
+// lacks: the geta mark, or two question marks where that is missing too.
+constexpr char32_t kGeta = 0x3013;  // 〓
 
 // A character that must take exactly one cell. Where the terminal would
 // give it two, it goes out as the terminal's own line-drawing character
@@ -269,7 +320,14 @@ int ComposeDouble(int row, int c, const CellCharacter& content, uint8_t attribut
     cells[c] = PaintedCell{U' ', style};
     return 1;
   }
-  if (Width(ch, 2) == 2) {
+  int width = Width(ch, 2);
+  if (width == 0) {
+    ch = kGeta;
+    width = Width(kGeta, 2);
+  }
+  if (width == 0) {
+    cells[c] = cells[c + 1] = PaintedCell{U'?', style};
+  } else if (width == 2) {
     cells[c] = PaintedCell{ch, style};
     cells[c + 1] = kCovered;
   } else {
@@ -339,6 +397,9 @@ void EnterTerminalScreen() {
   RememberScreenExit();
   const TerminalCapabilities& c = g_painter.caps;
   PaintCapability(&g_painter, c.smcup);
+  // Without an alternate screen, the cursor goes back where the shell had
+  // it at the end, where the terminal can save it.
+  if (!g_display.alternate_screen && c.rc != nullptr) PaintCapability(&g_painter, c.sc);
   PaintCapability(&g_painter, c.enacs);
   PaintCapability(&g_painter, c.smkx);
   ClearTerminal();
@@ -390,6 +451,12 @@ void PaintScreenExit() {
   PaintCapability(&g_painter, c.rmkx);
   if (g_display.alternate_screen) {
     PaintCapability(&g_painter, c.rmcup);
+  } else if (c.sc != nullptr && c.rc != nullptr) {
+    // The screen stays as drawn, the shell goes on where it was. Restoring
+    // the cursor may also restore the attributes it was saved with.
+    PaintCapability(&g_painter, c.rc);
+    g_painter.cursor_known = false;
+    g_painter.pen_known = false;
   } else {
     // The screen stays as drawn; the shell goes on at its bottom.
     PaintMoveCursor(&g_painter, g_display.lines - 1, 0);

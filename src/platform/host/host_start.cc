@@ -17,6 +17,7 @@
 #include "platform/host/settings.h"
 #include "platform/host/start_values.h"
 #include "platform/host/terminal.h"
+#include "platform/host/terminal_codeset.h"
 #include "platform/machine.h"
 #include "platform/session/session_batch.h"
 
@@ -81,6 +82,7 @@ void StartHostWithoutTerminal(int argc, char** argv) {
   // program reports as a full disk, instead of killing the process.
   signal(SIGXFSZ, SIG_IGN);
   OpenEncodings();
+  OpenTerminalCodeset();
 
   std::string tail = BuildCommandTail(argc, argv);
   SetDosCommandTail(tail.data(), tail.size());

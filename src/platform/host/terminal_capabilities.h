@@ -4,6 +4,8 @@
 #ifndef VELMORA_PLATFORM_HOST_TERMINAL_CAPABILITIES_H_
 #define VELMORA_PLATFORM_HOST_TERMINAL_CAPABILITIES_H_
 
+#include <stddef.h>
+
 struct TerminalCapabilities {
   // Cursor motion. cup is always there (a terminal without it is refused).
   const char* cup;
@@ -18,8 +20,11 @@ struct TerminalCapabilities {
   const char* cud;
   const char* cr;
   const char* clear;
-  // Attributes. rmso ends reverse only where standout is reverse.
+  // Attributes. rmso ends reverse only where standout is reverse; on some
+  // terminals rmso, rmul or rmacs end every attribute, colours included.
+  // sgr sets them all at once.
   const char* sgr0;
+  const char* sgr;
   const char* rev;
   const char* blink;
   const char* smul;
@@ -38,6 +43,10 @@ struct TerminalCapabilities {
   const char* smkx;
   const char* rmkx;
   const char* cnorm;
+  // Saving and restoring the cursor, for a terminal without an alternate
+  // screen.
+  const char* sc;
+  const char* rc;
   const char* smacs;
   const char* rmacs;
   const char* enacs;
@@ -51,6 +60,9 @@ struct TerminalCapabilities {
   // own; 0 where terminfo does not say.
   int described_lines;
   int described_columns;
+  // Padding ($<n>) is wanted: the terminal has no XON/XOFF flow control
+  // and its speed is at least the entry's padding baud rate.
+  bool pads;
   // Writing the last column wraps at once (am without xenl): the very last
   // cell of the screen cannot be written without scrolling.
   bool wraps_at_last_column;
@@ -60,9 +72,30 @@ struct TerminalCapabilities {
 // file descriptor `fd`; false when terminfo has no such type.
 bool LoadTerminalCapabilities(const char* type, int fd, TerminalCapabilities* caps);
 
+// Frees the entry that LoadTerminalCapabilities loaded last, and with it
+// the strings of the capabilities it gave.
+void UnloadTerminalCapabilities();
+
 // A capability with its parameters filled in (tiparm). The result lives
 // until the next call; null when the capability is missing.
 const char* ExpandCapability(const char* capability, int a);
 const char* ExpandCapability(const char* capability, int a, int b);
+// sgr's nine: standout, underline, reverse, blink, dim, bold, invisible,
+// protected, line-drawing set.
+const char* ExpandAttributes(const char* sgr, const int (&flags)[9]);
+
+// The bytes a capability sends, through tputs: its padding ($<n>) made of
+// pad characters at the terminal's speed where the entry wants padding
+// (`pads`, or padding marked mandatory, $<n/>), else left out. `lines` is
+// the number of lines it affects, for padding per line. Writes at most
+// `room` bytes to `out` and returns how many it sends, which is more than
+// `room` when they do not fit; 0 for a missing capability.
+size_t PadCapability(const TerminalCapabilities& caps, const char* capability, int lines,
+                     char* out, size_t room);
+
+// Whether sending the capability ends every attribute (an SGR reset,
+// ESC [ m or ESC [ 0 m, or the capability is sgr0 itself), so that the
+// colours must be set again after it.
+bool EndsAllAttributes(const TerminalCapabilities& caps, const char* capability);
 
 #endif  // VELMORA_PLATFORM_HOST_TERMINAL_CAPABILITIES_H_

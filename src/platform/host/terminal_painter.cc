@@ -3,43 +3,44 @@
 #include <string.h>
 
 #include "platform/host/terminal.h"
-#include "platform/pc98_charset.h"
+#include "platform/host/terminal_codeset.h"
 
 namespace {
 
-// A capability string with its parameters filled in, kept apart from
-// terminfo's own buffer, which the next expansion reuses.
+// A capability as it is sent, its parameters filled in and its padding
+// made, kept apart from terminfo's own buffer, which the next expansion
+// reuses.
 struct Expanded {
-  char text[48];
+  char text[128];
   size_t size;
 };
 
 constexpr size_t kNoWay = 1000;
 
-void SetExpanded(Expanded* e, const char* text) {
+void SetExpanded(Expanded* e, const TerminalCapabilities& c, const char* text) {
   e->size = kNoWay;
   if (text == nullptr) return;
-  size_t n = strlen(text);
+  size_t n = PadCapability(c, text, 1, e->text, sizeof e->text - 1);
   if (n >= sizeof e->text) return;
-  memcpy(e->text, text, n + 1);
+  e->text[n] = '\0';
   e->size = n;
 }
 
-Expanded With(const char* capability, int a) {
+Expanded With(const TerminalCapabilities& c, const char* capability, int a) {
   Expanded e;
-  SetExpanded(&e, ExpandCapability(capability, a));
+  SetExpanded(&e, c, ExpandCapability(capability, a));
   return e;
 }
 
-Expanded With(const char* capability, int a, int b) {
+Expanded With(const TerminalCapabilities& c, const char* capability, int a, int b) {
   Expanded e;
-  SetExpanded(&e, ExpandCapability(capability, a, b));
+  SetExpanded(&e, c, ExpandCapability(capability, a, b));
   return e;
 }
 
-Expanded Plain(const char* capability) {
+Expanded Plain(const TerminalCapabilities& c, const char* capability) {
   Expanded e;
-  SetExpanded(&e, capability);
+  SetExpanded(&e, c, capability);
   return e;
 }
 
@@ -66,34 +67,34 @@ Expanded Nothing() {
 // Up or down to `row` in the same column.
 Expanded Vertical(const TerminalCapabilities& c, int from, int to) {
   if (to == from) return Nothing();
-  Expanded best = With(c.vpa, to);
+  Expanded best = With(c, c.vpa, to);
   if (to < from) {
-    if (to == from - 1) best = Shorter(best, Plain(c.cuu1));
-    return Shorter(best, With(c.cuu, from - to));
+    if (to == from - 1) best = Shorter(best, Plain(c, c.cuu1));
+    return Shorter(best, With(c, c.cuu, from - to));
   }
   // Not cud1: it is a line feed on most terminals, which output
   // processing may turn into a carriage return as well.
-  return Shorter(best, With(c.cud, to - from));
+  return Shorter(best, With(c, c.cud, to - from));
 }
 
 // Left or right to `column` on the same row.
 Expanded Horizontal(const TerminalCapabilities& c, int from, int to) {
   if (to == from) return Nothing();
-  Expanded best = With(c.hpa, to);
+  Expanded best = With(c, c.hpa, to);
   if (to < from) {
-    if (to == from - 1) best = Shorter(best, Plain(c.cub1));
-    best = Shorter(best, With(c.cub, from - to));
+    if (to == from - 1) best = Shorter(best, Plain(c, c.cub1));
+    best = Shorter(best, With(c, c.cub, from - to));
   } else {
-    if (to == from + 1) best = Shorter(best, Plain(c.cuf1));
-    best = Shorter(best, With(c.cuf, to - from));
+    if (to == from + 1) best = Shorter(best, Plain(c, c.cuf1));
+    best = Shorter(best, With(c, c.cuf, to - from));
   }
-  if (to == 0) return Shorter(best, Plain(c.cr));
-  Expanded ahead = to == 1 ? Shorter(Plain(c.cuf1), With(c.cuf, 1)) : With(c.cuf, to);
-  return Shorter(best, Joined(Plain(c.cr), ahead));
+  if (to == 0) return Shorter(best, Plain(c, c.cr));
+  Expanded ahead = to == 1 ? Shorter(Plain(c, c.cuf1), With(c, c.cuf, 1)) : With(c, c.cuf, to);
+  return Shorter(best, Joined(Plain(c, c.cr), ahead));
 }
 
 Expanded Motion(const Painter* p, int row, int column) {
-  Expanded best = With(p->caps.cup, row, column);
+  Expanded best = With(p->caps, p->caps.cup, row, column);
   if (!p->cursor_known) return best;
   Expanded relative = Joined(Vertical(p->caps, p->row, row),
                              Horizontal(p->caps, p->column, column));
@@ -105,12 +106,17 @@ int CellBytes(const PaintedCell& cell, char* out) {
     out[0] = static_cast<char>(cell.character);
     return 1;
   }
-  return EncodeUtf8(cell.character, out);
+  int n = EncodeTerminalCharacter(cell.character, out);
+  if (n > 0) return n;
+  // The display gives only characters that have a form; this is a last
+  // guard against sending nothing and losing a cell.
+  out[0] = '?';
+  return 1;
 }
 
 void PutCell(Painter* p, const PaintedCell& cell, int width) {
   PaintStyle(p, cell.style);
-  char bytes[4];
+  char bytes[kMostTerminalCharacterBytes];
   PaintBytes(p, bytes, static_cast<size_t>(CellBytes(cell, bytes)));
   p->column += width;
   // In the last column the terminal waits to wrap: where the next
@@ -118,10 +124,37 @@ void PutCell(Painter* p, const PaintedCell& cell, int width) {
   if (p->column >= p->columns) p->cursor_known = false;
 }
 
-// Standout ends reverse only where standout is reverse.
-bool CanEndReverse(const TerminalCapabilities& c) {
-  return c.rmso != nullptr && c.smso != nullptr && c.rev != nullptr &&
-         strcmp(c.smso, c.rev) == 0;
+// The capability that starts reverse: rev, or standout where it has none.
+const char* StartReverse(const TerminalCapabilities& c) { return c.rev != nullptr ? c.rev : c.smso; }
+
+// A capability that changes one attribute alone: there, and not one that
+// ends every attribute on the way.
+bool Alone(const TerminalCapabilities& c, const char* capability) {
+  return capability != nullptr && !EndsAllAttributes(c, capability);
+}
+
+// Whether the pen can go from `have` to `want` one attribute at a time.
+// Blink and a colour on black have nothing that ends them alone; reverse
+// ends with rmso only where standout is reverse.
+bool ChangesOneByOne(const TerminalCapabilities& c, uint8_t have, uint8_t want) {
+  uint8_t ending = static_cast<uint8_t>(have & ~want);
+  uint8_t starting = static_cast<uint8_t>(want & ~have);
+  if (ending & (kPaintBlink | kPaintColoured)) return false;
+  if (ending & kPaintReverse) {
+    bool standout_is_reverse = c.smso != nullptr && c.rev != nullptr && strcmp(c.smso, c.rev) == 0;
+    if (!standout_is_reverse || !Alone(c, c.rmso)) return false;
+  }
+  if ((ending & kPaintUnderline) && !Alone(c, c.rmul)) return false;
+  if ((ending & kPaintLineDrawing) && !Alone(c, c.rmacs)) return false;
+  if ((starting & kPaintReverse) && !Alone(c, StartReverse(c))) return false;
+  if ((starting & kPaintBlink) && !Alone(c, c.blink)) return false;
+  if ((starting & kPaintUnderline) && !Alone(c, c.smul)) return false;
+  if ((starting & kPaintLineDrawing) && !Alone(c, c.smacs)) return false;
+  return true;
+}
+
+void PaintExpanded(Painter* p, const Expanded& e) {
+  if (e.size != kNoWay) PaintBytes(p, e.text, e.size);
 }
 
 // The older colour numbering has blue and red the other way round.
@@ -131,20 +164,36 @@ void PaintColour(Painter* p, uint8_t style, bool background_known) {
   const TerminalCapabilities& c = p->caps;
   int colour = style & kPaintColourMask;
   if (c.setaf != nullptr) {
-    Expanded e = With(c.setaf, colour);
-    if (e.size != kNoWay) PaintBytes(p, e.text, e.size);
-    if (!background_known) {
-      e = With(c.setab, 0);
-      if (e.size != kNoWay) PaintBytes(p, e.text, e.size);
-    }
+    PaintExpanded(p, With(c, c.setaf, colour));
+    if (!background_known) PaintExpanded(p, With(c, c.setab, 0));
     return;
   }
-  Expanded e = With(c.setf, OldColour(colour));
-  if (e.size != kNoWay) PaintBytes(p, e.text, e.size);
-  if (!background_known) {
-    e = With(c.setb, 0);
-    if (e.size != kNoWay) PaintBytes(p, e.text, e.size);
+  PaintExpanded(p, With(c, c.setf, OldColour(colour)));
+  if (!background_known) PaintExpanded(p, With(c, c.setb, 0));
+}
+
+// Every attribute of `style` from nothing: sgr where the entry has it (one
+// capability, the line-drawing set included), else sgr0 and one capability
+// each. Both end the colours too, which then go out again.
+void PaintStyleAfresh(Painter* p, uint8_t style) {
+  const TerminalCapabilities& c = p->caps;
+  bool reverse = (style & kPaintReverse) != 0;
+  bool drawing = (style & kPaintLineDrawing) != 0;
+  if (c.sgr != nullptr && strstr(c.sgr, "%p9") != nullptr) {
+    int flags[9] = {reverse && c.rev == nullptr,
+                    (style & kPaintUnderline) != 0,
+                    reverse && c.rev != nullptr,
+                    (style & kPaintBlink) != 0,
+                    0, 0, 0, 0, drawing};
+    PaintExpanded(p, Plain(c, ExpandAttributes(c.sgr, flags)));
+  } else {
+    PaintCapability(p, c.sgr0);
+    if (reverse) PaintCapability(p, StartReverse(c));
+    if (style & kPaintBlink) PaintCapability(p, c.blink);
+    if (style & kPaintUnderline) PaintCapability(p, c.smul);
+    if (drawing) PaintCapability(p, c.smacs);
   }
+  if (style & kPaintColoured) PaintColour(p, style, false);
 }
 
 // Marks the cells that must be sent: those that differ, and those whose
@@ -178,7 +227,7 @@ bool RewriteGap(Painter* p, int left, const PaintedCell* shown, const bool* dirt
   for (int c = from; c < to; c++) {
     if (dirty[c] || shown[c].character == 0 || shown[c].style != style) return false;
     if (shown[c + 1].character == 0) return false;
-    char bytes[4];
+    char bytes[kMostTerminalCharacterBytes];
     size += static_cast<size_t>(CellBytes(shown[c], bytes));
     if (size >= motion_size) return false;
   }
@@ -205,8 +254,17 @@ void PaintBytes(Painter* p, const char* bytes, size_t size) {
   p->size += size;
 }
 
-void PaintCapability(Painter* p, const char* capability) {
-  if (capability != nullptr) PaintBytes(p, capability, strlen(capability));
+void PaintCapability(Painter* p, const char* capability) { PaintCapabilityFor(p, capability, 1); }
+
+void PaintCapabilityFor(Painter* p, const char* capability, int lines) {
+  size_t room = sizeof p->out - p->size;
+  size_t n = PadCapability(p->caps, capability, lines, p->out + p->size, room);
+  if (n > room) {
+    SendPainted(p);
+    n = PadCapability(p->caps, capability, lines, p->out, sizeof p->out);
+    if (n > sizeof p->out) n = 0;
+  }
+  p->size += n;
 }
 
 void PaintMoveCursor(Painter* p, int row, int column) {
@@ -223,23 +281,17 @@ void PaintStyle(Painter* p, uint8_t style) {
   if (p->pen_known && p->pen == style) return;
   const TerminalCapabilities& c = p->caps;
   uint8_t have = p->pen;
-  bool reset = !p->pen_known;
-  if (!reset) {
-    uint8_t ending = static_cast<uint8_t>(have & ~style);
-    if ((ending & kPaintReverse) && !CanEndReverse(c)) reset = true;
-    if ((ending & kPaintUnderline) && c.rmul == nullptr) reset = true;
-    if (ending & (kPaintBlink | kPaintColoured)) reset = true;
-  }
-  if (reset) {
-    // Also ends the line-drawing set and the colours.
-    PaintCapability(p, c.sgr0);
-    have = 0;
+  p->pen = style;
+  if (!p->pen_known || !ChangesOneByOne(c, have, style)) {
+    p->pen_known = true;
+    PaintStyleAfresh(p, style);
+    return;
   }
   uint8_t ending = static_cast<uint8_t>(have & ~style);
   uint8_t starting = static_cast<uint8_t>(style & ~have);
   if (ending & kPaintReverse) PaintCapability(p, c.rmso);
   if (ending & kPaintUnderline) PaintCapability(p, c.rmul);
-  if (starting & kPaintReverse) PaintCapability(p, c.rev != nullptr ? c.rev : c.smso);
+  if (starting & kPaintReverse) PaintCapability(p, StartReverse(c));
   if (starting & kPaintBlink) PaintCapability(p, c.blink);
   if (starting & kPaintUnderline) PaintCapability(p, c.smul);
   bool coloured = (style & kPaintColoured) != 0;
@@ -249,13 +301,11 @@ void PaintStyle(Painter* p, uint8_t style) {
   }
   if (starting & kPaintLineDrawing) PaintCapability(p, c.smacs);
   if (ending & kPaintLineDrawing) PaintCapability(p, c.rmacs);
-  p->pen = style;
-  p->pen_known = true;
 }
 
 uint8_t PaintClear(Painter* p, uint8_t blank_style) {
   PaintStyle(p, static_cast<uint8_t>(blank_style & ~kPaintLineDrawing));
-  PaintCapability(p, p->caps.clear);
+  PaintCapabilityFor(p, p->caps.clear, p->lines);
   p->cursor_known = true;
   p->row = 0;
   p->column = 0;
@@ -299,7 +349,8 @@ void PaintRow(Painter* p, int row, int left, const PaintedCell* wanted, PaintedC
 }
 
 char LineDrawingByte(const TerminalCapabilities& caps, char code) {
-  if (caps.smacs == nullptr || caps.acsc == nullptr || caps.no_line_drawing_in_utf8) return 0;
+  if (caps.smacs == nullptr || caps.acsc == nullptr) return 0;
+  if (caps.no_line_drawing_in_utf8 && TerminalTakesUtf8()) return 0;
   for (const char* a = caps.acsc; a[0] != '\0' && a[1] != '\0'; a += 2) {
     if (a[0] == code) return a[1];
   }

@@ -47,8 +47,10 @@ struct Painter {
 void StartPainter(Painter* p, const TerminalCapabilities& caps, int lines, int columns);
 
 void PaintBytes(Painter* p, const char* bytes, size_t size);
-// A capability without parameters; a missing one sends nothing.
+// A capability without parameters, padding included; a missing one sends
+// nothing. The second form is for one that affects `lines` lines.
 void PaintCapability(Painter* p, const char* capability);
+void PaintCapabilityFor(Painter* p, const char* capability, int lines);
 
 void PaintMoveCursor(Painter* p, int row, int column);
 void PaintStyle(Painter* p, uint8_t style);
@@ -63,7 +65,8 @@ void PaintRow(Painter* p, int row, int left, const PaintedCell* wanted, PaintedC
               int count);
 
 // What the terminal takes for DEC line-drawing code `code`, or 0 when it
-// cannot draw it.
+// cannot draw it (also where its set cannot be used in UTF-8 and the
+// terminal is written in UTF-8).
 char LineDrawingByte(const TerminalCapabilities& caps, char code);
 
 // Writes the buffer to the terminal in one write and empties it.

@@ -6,6 +6,7 @@
 
 #include "gtest/gtest.h"
 #include "platform/host/terminal_capabilities.h"
+#include "platform/host/terminal_codeset.h"
 
 namespace {
 
@@ -192,6 +193,77 @@ TEST_F(PainterTest, LastCellOfTheScreenIsLeftAloneWhereWritingItScrolls) {
   EXPECT_EQ(Taken(&painter), "\x1b[24;1H");
 }
 
+// The attribute changes of a highlight that moves, and of the frame in the
+// line-drawing set, through each terminal's own entry: what ends reverse
+// ends the colours too on some, and padding is never text.
+TEST(PainterEntryTest, AttributeChangesAsEachEntryHasThem) {
+  constexpr uint8_t kCyanDrawn = kCyan | kPaintLineDrawing;
+  struct Case {
+    const char* type;
+    uint8_t from, to;
+    const char* bytes;
+  } cases[] = {
+      {"xterm-256color", kWhite, kHighlight, "\x1b[7m"},
+      {"xterm-256color", kHighlight, kWhite, "\x1b[27m"},
+      {"linux", kHighlight, kWhite, "\x1b[27m"},
+      // rmso is ESC [ m: sgr, then the colours again.
+      {"ansi", kHighlight, kWhite, "\x1b[0;10m\x1b[37m\x1b[40m"},
+      {"ansi", kWhite, kHighlight, "\x1b[7m"},
+      // Standout is italics there, so rmso cannot end reverse.
+      {"screen-256color", kHighlight, kWhite, "\x1b[0m\x0f\x1b[37m\x1b[40m"},
+      {"tmux-256color", kCyan, kCyanDrawn, "\x0e"},
+      // vt100 pads each of these by 2 ms; with xon it needs none.
+      {"vt100", kPaintReverse, 0, "\x1b[0m\x0f"},
+      {"vt100", 0, kPaintReverse, "\x1b[7m"},
+      {"vt220", kPaintLineDrawing, 0, "\x1b(B"},
+  };
+  for (const Case& k : cases) {
+    TerminalCapabilities caps;
+    ASSERT_TRUE(LoadTerminalCapabilities(k.type, -1, &caps)) << k.type;
+    static Painter p;
+    StartPainter(&p, caps, 25, 80);
+    uint8_t mask = caps.colours > 0 ? 0xFF : static_cast<uint8_t>(~(kPaintColoured | kPaintColourMask));
+    p.pen_known = true;
+    p.pen = k.from & mask;
+    PaintStyle(&p, k.to & mask);
+    EXPECT_EQ(Taken(&p), k.bytes) << k.type << ": " << int{k.from} << " to " << int{k.to};
+    UnloadTerminalCapabilities();
+  }
+}
+
+TEST(PainterEntryTest, PaddingIsMadeOnlyWhereTheEntryWantsIt) {
+  TerminalCapabilities caps;
+  ASSERT_TRUE(LoadTerminalCapabilities("vt100", -1, &caps));
+  static Painter p;
+  StartPainter(&p, caps, 25, 80);
+  PaintCapabilityFor(&p, caps.clear, 25);
+  PaintMoveCursor(&p, 3, 4);
+  EXPECT_EQ(Taken(&p), "\x1b[H\x1b[J\x1b[4;5H");
+  // At the speed of a terminal that is not one (0) padding is no bytes
+  // either way; what matters is that $<n> never goes out as text.
+  p.caps.pads = true;
+  PaintCapability(&p, "\x1b[7m$<20/>");
+  EXPECT_EQ(Taken(&p), "\x1b[7m");
+  UnloadTerminalCapabilities();
+}
+
+TEST(EndsAllAttributesTest, ResetsAreFoundWhereverTheyAre) {
+  TerminalCapabilities caps{};
+  caps.sgr0 = "\x1b(B\x1b[m";
+  struct Case {
+    const char* capability;
+    bool ends_all;
+  } cases[] = {
+      {"\x1b[m", true},           {"\x1b[m$<2>", true},       {"\x1b[0;10m", true},
+      {"\x1b[10;0m", true},       {"\x1b(B\x1b[m", true},     {"\x1b[27m", false},
+      {"\x1b[24m", false},        {"\x1b[38;5;0m", false},    {"\x1b[38;2;0;0;0;7m", false},
+      {"\x0f", false},            {"\x1b(B", false},          {"\x1b[10m", false},
+  };
+  for (const Case& k : cases) {
+    EXPECT_EQ(EndsAllAttributes(caps, k.capability), k.ends_all) << k.capability;
+  }
+}
+
 TEST(LineDrawingByteTest, OnlyWhatTheTerminalDrawsInItsSet) {
   TerminalCapabilities c = Xterm();
   EXPECT_EQ(LineDrawingByte(c, 'q'), 'q');
@@ -200,6 +272,10 @@ TEST(LineDrawingByteTest, OnlyWhatTheTerminalDrawsInItsSet) {
   EXPECT_EQ(LineDrawingByte(c, 'x'), 'X');
   c.no_line_drawing_in_utf8 = true;
   EXPECT_EQ(LineDrawingByte(c, 'x'), 0);
+  // That is a limit of UTF-8 alone.
+  ASSERT_TRUE(UseTerminalCodeset("EUC-JP"));
+  EXPECT_EQ(LineDrawingByte(c, 'x'), 'X');
+  ASSERT_TRUE(UseTerminalCodeset("UTF-8"));
   c = Xterm();
   c.smacs = nullptr;
   EXPECT_EQ(LineDrawingByte(c, 'q'), 0);
