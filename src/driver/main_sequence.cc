@@ -18,8 +18,7 @@ uint16_t g_screen_columns;
 uint16_t g_screen_rows;
 
 namespace {
-const char kBanner[] = "\"Velmora\" Version " VELMORA_VERSION
-                       " Copyright (C) 2026 the Velmora developers\r\n";
+const char kBanner[] = "\"Velmora\" Version " VELMORA_VERSION " " VELMORA_COPYRIGHT "\r\n";
 }
 
 void RunMainSequence() {

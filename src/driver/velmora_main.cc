@@ -9,31 +9,32 @@
 #include "platform/host/command_options.h"
 #include "platform/host/host_diagnostics.h"
 #include "platform/host/host_start.h"
+#include "platform/host/option_output.h"
 #include "screen/screen_copy.h"
 
 namespace {
 
 const char kUsage[] =
-    "usage: velmora [MENUFILE]\n"
-    "       velmora --check MENUFILE\n"
-    "       velmora --help | --version\n"
+    "usage: vlm MENUFILE [ARGUMENT...]   pick a menu; its lines run here\n"
+    "       velmora --check MENUFILE     report what a run would misread\n"
+    "       velmora --help | -h | --version\n"
+    "       velmora [MENUFILE]           by hand, as under DOS (below)\n"
     "\n"
-    "With MENUFILE (Shift-JIS text, CR LF line ends) velmora shows its menus in\n"
-    "a box; pick one with the cursor keys and RETURN or SPACE, or with its key\n"
-    "letter (ESC picks none). The picked menu's command lines are written to\n"
-    "vlm.bat, for the batch interpreter vlm to run once velmora has ended.\n"
-    "Without MENUFILE velmora writes its banner and vlm.bat with its header\n"
-    "lines only. It is usually started through vlm: vlm MAIN.MNU [ARGUMENT...]\n"
+    "Menus are run through vlm: vlm MAIN.MNU shows the menus of MAIN.MNU\n"
+    "(Shift-JIS, CR LF line ends) in a box; pick one with the cursor keys and\n"
+    "RETURN or SPACE, or with its key letter (ESC picks none), and its command\n"
+    "lines run once the box is gone, %1 standing for the first ARGUMENT.\n"
     "\n"
-    "  --check MENUFILE  read MENUFILE by the same rules and report, one line\n"
-    "                    per finding, what a run would not take as its writer\n"
-    "                    meant; exit 0 when clean, 1 with findings, 2 when the\n"
-    "                    file cannot be read. Draws nothing, writes nothing.\n"
-    "  --help, -h        show this text\n"
-    "  --version         show the version\n"
+    "Run by hand, velmora keeps the DOS rule and runs nothing itself: it writes\n"
+    "vlm.bat beside the velmora program (the header lines only without MENUFILE,\n"
+    "the pick after them with one); where that directory is not yours to write,\n"
+    "the run ends with code 5.\n"
     "\n"
-    "MENUFILE without a directory is looked for in VELMPATH, else here.\n"
-    "See velmora(1) and, for the menu file format, velmora(5).\n";
+    "--check MENUFILE reads MENUFILE by the rules of a run and reports, one line\n"
+    "per finding, what a run would not take as its writer meant; it exits with 0\n"
+    "when clean, 1 with findings, 2 when the file cannot be read, and draws and\n"
+    "writes nothing. MENUFILE without a directory is looked for in VELMPATH,\n"
+    "else here. See vlm(1), velmora(1) and velmora(5).\n";
 
 // A vlm.bat that a running vlm reads on in must not hold the last pick: an
 // option run from its line "velmora %1" writes the header alone, as a run
@@ -62,9 +63,15 @@ int CheckMenuFileCommand(char* program, char* file) {
   int findings = check.count;
   if (check.path_limit != 0) {
     ShortString<255> text = DescribePathLimit(check.path_limit);
+    ShortString<255> remedy = DescribePathLimitRemedy(check.path_limit);
     std::string shown = ShownHostPath(std::string(ShortView(check.path)));
-    printf("%s: %.*s, %s\n", file, text.length, reinterpret_cast<const char*>(text.bytes),
-           shown.c_str());
+    printf("%s: %.*s, %s; %.*s\n", file, text.length, reinterpret_cast<const char*>(text.bytes),
+           shown.c_str(), remedy.length, reinterpret_cast<const char*>(remedy.bytes));
+    findings++;
+  }
+  std::string blank = DescribeBlankCut();
+  if (!blank.empty()) {
+    printf("%s: %s\n", file, blank.c_str());
     findings++;
   }
   for (int i = 0; i < check.count; i++) {
@@ -85,12 +92,14 @@ int main(int argc, char** argv) {
       break;
     case kActionHelp:
       KeepBatchFromRunningAgain(argc, argv);
+      StartOptionOutput();
       fputs(kUsage, stdout);
-      return 0;
+      return FinishOptionOutput("velmora");
     case kActionVersion:
       KeepBatchFromRunningAgain(argc, argv);
-      printf("velmora %s\n", VELMORA_VERSION);
-      return 0;
+      StartOptionOutput();
+      fputs(VELMORA_VERSION_TEXT, stdout);
+      return FinishOptionOutput("velmora");
     case kActionCheck:
       return CheckMenuFileCommand(argv[0], const_cast<char*>(options.file));
     case kActionMistake:

@@ -398,3 +398,12 @@ ShortString<255> DescribePathLimit(uint16_t limit) {
            "name", part, static_cast<unsigned>(limit));
   return MakeShort<255>(text);
 }
+
+ShortString<255> DescribePathLimitRemedy(uint16_t limit) {
+  // A drive letter shortens the directory part, never the name.
+  const char* text = limit == kDosNameLimit
+                         ? "rename it to at most 12 bytes, in DOS's 8.3 form (MAINMENU.MNU)"
+                         : "a drive letter mapped to its directory with VELMORA_DRIVES "
+                           "shortens it";
+  return MakeShort<255>(text);
+}

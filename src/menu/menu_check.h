@@ -62,7 +62,8 @@ void CheckMenuFile(MenuCheck& check, size_t heap_kept);
 
 // The finding in English, without its line number.
 ShortString<255> DescribeMenuFinding(const MenuFinding& finding);
-// What a cut path means, in English.
+// What a cut path means, in English, and what avoids the cut.
 ShortString<255> DescribePathLimit(uint16_t limit);
+ShortString<255> DescribePathLimitRemedy(uint16_t limit);
 
 #endif  // VELMORA_MENU_MENU_CHECK_H_

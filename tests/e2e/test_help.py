@@ -3,6 +3,7 @@
 the DOS screen that names the host file an error was about."""
 
 import os
+import subprocess
 import unittest
 
 from harness import HEADER, TerminalTest, sjis, terminal_modes
@@ -34,9 +35,11 @@ class HelpTest(TerminalTest):
 class HelpAndVersion(HelpTest):
     def test_help_goes_to_standard_output_and_touches_nothing(self):
         before = terminal_modes(self.term)
-        for command, word in (("velmora --help", b"usage: velmora"),
-                              ("velmora -h", b"usage: velmora"),
-                              ("velmora --version", b"velmora 1.00a"),
+        for command, word in (("velmora --help", b"velmora --check MENUFILE"),
+                              ("velmora -h", b"velmora --check MENUFILE"),
+                              ("velmora --version", b"Velmora 1.00a\n"),
+                              ("vlm --version", b"Velmora 1.00a\n"),
+                              ("vlm -h", b"usage: vlm"),
                               ("vlm --help", b"usage: vlm")):
             with self.subTest(command=command):
                 status = self.run_to_end(command + " > out.txt 2> err.txt")
@@ -47,21 +50,76 @@ class HelpAndVersion(HelpTest):
         self.assertEqual(terminal_modes(self.term), before)
         self.assert_terminal_normal()
 
+    def test_both_programs_show_the_same_version_with_copyright_and_licence(self):
+        shown = [subprocess.run([os.path.join(self.bin, name), "--version"],
+                                stdout=subprocess.PIPE, check=True).stdout
+                 for name in ("velmora", "vlm")]
+        self.assertEqual(shown[0], shown[1])
+        self.assertEqual(shown[0].decode().splitlines()[1:],
+                         ["Copyright (C) 2026 the Velmora developers",
+                          "License MIT: free to use, copy, change and pass on, with no "
+                          "warranty."])
+
+    def test_vlm_mistakes_say_what_is_wrong_and_run_nothing(self):
+        for command, said in (
+                ("vlm --bogus", "vlm: unknown option '--bogus'"),
+                ("vlm -x MAIN.MNU", "vlm: unknown option '-x'"),
+                ("vlm --batch", "vlm: --batch takes the batch file to run"),
+                ("vlm --shell-init", "vlm: --shell-init takes the shell to write for: "
+                                     "bash, zsh or sh"),
+                ("vlm --shell-init fish", "vlm: --shell-init knows bash, zsh and sh, "
+                                          "not 'fish'"),
+                ("vlm --shell-init bash zsh", "vlm: --shell-init takes one shell, and "
+                                              "nothing after it")):
+            self.prime_session(OLD)
+            with self.subTest(command=command):
+                status = self.run_to_end(command + " > out.txt 2> err.txt")
+                self.assertEqual(status, 2)
+                self.assertEqual(self.read("out.txt"), b"")
+                err = self.read("err.txt").decode().splitlines()
+                self.assertEqual(err[0], said)
+                self.assertTrue(err[1].startswith("usage: vlm MENUFILE"), err)
+                self.assertEqual(self.session_batch(), OLD)  # no run, not even velmora's
+
+    def test_an_answer_that_cannot_be_written_fails_with_a_message(self):
+        def closed_pipe():
+            read_end, write_end = os.pipe()
+            os.close(read_end)
+            return write_end
+        sinks = {"/dev/full": lambda: os.open("/dev/full", os.O_WRONLY),
+                 "a closed pipe": closed_pipe}
+        for program, option in (("velmora", "--help"), ("velmora", "--version"),
+                                ("vlm", "--help"), ("vlm", "--version"),
+                                ("vlm", "--shell-init")):
+            for sink, open_sink in sinks.items():
+                with self.subTest(program=program, option=option, sink=sink):
+                    out = open_sink()
+                    argv = [os.path.join(self.bin, program), option]
+                    if option == "--shell-init":
+                        argv.append("bash")
+                    done = subprocess.run(argv, stdout=out, stderr=subprocess.PIPE,
+                                          cwd=self.work, env=self.term.env)
+                    os.close(out)
+                    self.assertEqual(done.returncode, 1)
+                    self.assertRegex(done.stderr.decode(),
+                                     r"^%s: cannot write to standard output: .+\n$" % program)
+        self.assertEqual(self.batch(), OLD)
+
     def test_help_on_the_terminal(self):
         self.assertEqual(self.run_to_end("velmora --help"), 0)
         screen = self.term.screen()
         self.assertIn("velmora --check MENUFILE", screen)
         self.assertNotIn("Runtime error", screen)
 
-    def test_an_option_given_through_vlm_runs_nothing_of_the_last_pick(self):
-        # vlm.bat's line "velmora %1" hands the option on; vlm then reads
-        # on after that line.
-        for option in ("--version", "-h", "--check"):
+    def test_an_option_given_to_vlm_runs_nothing_of_the_last_pick(self):
+        # vlm answers its options itself, before the session's vlm.bat is
+        # touched; velmora's --check is no option of vlm's.
+        for option, status in (("--version", 0), ("-h", 0), ("--check", 2)):
             self.prime_session(OLD)
             with self.subTest(option=option):
-                self.run_to_end("vlm %s > out.txt 2>&1" % option)
+                self.assertEqual(self.run_to_end("vlm %s > out.txt 2>&1" % option), status)
                 self.assertNotIn(b"the last pick", self.read("out.txt"))
-                self.assertEqual(self.session_batch(), HEADER)
+                self.assertEqual(self.session_batch(), OLD)
 
     def test_dos_switch_is_a_path_and_the_error_points_to_the_help(self):
         self.assertEqual(self.run_to_end("velmora /?"), 2)
@@ -132,8 +190,20 @@ class Checker(HelpTest):
         status, out, err = self.check("LONGFILENAME.MNU", self.menu([b"*b B"]))
         self.assertEqual(status, 1)
         self.assertEqual(out, "LONGFILENAME.MNU: its name is longer than the 12 bytes DOS "
-                              "allows, and is cut: velmora reads another name, %s/LONGFILENAME\n"
+                              "allows, and is cut: velmora reads another name, %s/LONGFILENAME; "
+                              "rename it to at most 12 bytes, in DOS's 8.3 form (MAINMENU.MNU)\n"
                               % os.path.realpath(self.work))
+
+    def test_a_blank_in_the_name_is_where_dos_ends_it(self):
+        os.mkdir(os.path.join(self.work, "my menus"))
+        self.write("my menus/MAIN.MNU", self.menu([b"*a A", b"echo a"]))
+        self.write("my", self.menu([b"*b B", b"echo b"]))
+        status = self.run_to_end("velmora --check 'my menus/MAIN.MNU' > out.txt 2> err.txt")
+        self.assertEqual(status, 1)
+        self.assertEqual(self.read("out.txt").decode(),
+                         "my menus/MAIN.MNU: DOS ends a name at a blank, so of 'my menus/MAIN.MNU' "
+                         "only 'my' was taken (VELMPATH, or a drive mapped with VELMORA_DRIVES, "
+                         "can name a directory with blanks in it)\n")
 
     def test_the_check_finds_the_file_the_way_a_run_does(self):
         os.mkdir(os.path.join(self.work, "menus"))
@@ -177,6 +247,16 @@ class Diagnostics(HelpTest):
                       % os.path.realpath(self.work), self.joined_screen())
         self.assertEqual(self.batch(), HEADER)
 
+    def test_a_blank_in_the_argument_is_said_on_standard_error(self):
+        os.mkdir(os.path.join(self.work, "my menus"))
+        self.write("my menus/MAIN.MNU", self.menu([b"*a A", b"echo a"]))
+        self.assertEqual(self.run_to_end("velmora 'my menus/MAIN.MNU' 2> err.txt"), 2)
+        self.assertEqual(self.read("err.txt").decode(),
+                         "velmora: cannot open %s/my: No such file or directory; DOS ends a "
+                         "name at a blank, so of 'my menus/MAIN.MNU' only 'my' was taken "
+                         "(VELMPATH, or a drive mapped with VELMORA_DRIVES, can name a "
+                         "directory with blanks in it)\n" % os.path.realpath(self.work))
+
     def test_a_read_only_batch_file_is_named(self):
         for directory in (self.dir, self.bin, self.work):
             os.chmod(directory, 0o755)
@@ -187,8 +267,9 @@ class Diagnostics(HelpTest):
         status = self.run_to_end(
             "setpriv --reuid=65534 --regid=65534 --clear-groups velmora MAIN.MNU")
         self.assertEqual(status, 5)
-        self.assertIn("velmora: cannot create %s: Permission denied" % os.path.realpath(batch),
-                      self.joined_screen())
+        self.assertIn("velmora: cannot create %s: Permission denied; run by hand, velmora "
+                      "writes vlm.bat beside the program, as under DOS: menus are run through "
+                      "vlm (vlm MENUFILE)" % os.path.realpath(batch), self.joined_screen())
 
 
 if __name__ == "__main__":

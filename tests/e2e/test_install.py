@@ -85,7 +85,8 @@ class Installed(unittest.TestCase):
                  if name[-2:-1] == "." and name[-1].isdigit()] \
             if os.path.isdir(os.path.join(SOURCE, "man")) else []
         for page in pages:
-            self.assertIn(os.path.join("share", "man", "man" + page[-1], page), self.installed)
+            self.assertIn(os.path.join("share", "man", "man" + page[-1], page + ".gz"),
+                          self.installed)
 
     def test_an_unprivileged_user_runs_the_pick(self):
         self.write("MAIN.MNU", [b"*r Report", b"echo the file is %1", b"id -u"])

@@ -8,8 +8,10 @@
 #include <utility>
 #include <vector>
 
+#include "platform/batch_file_name.h"
 #include "platform/dos.h"
 #include "platform/host.h"
+#include "platform/host/command_options.h"
 #include "platform/host/encoding.h"
 #include "platform/host/program_drive.h"
 #include "platform/host/settings.h"
@@ -93,6 +95,12 @@ std::string ShellWord(const std::string& word) {
   return quoted + "'";
 }
 
+// In quotes however plain, as it can be typed again.
+std::string Quoted(const std::string& word) {
+  std::string shown = ShellWord(word);
+  return shown[0] == '\'' ? shown : "'" + shown + "'";
+}
+
 std::string CutReason(uint16_t limit) {
   switch (limit) {
     case kDosPathLimit:
@@ -129,6 +137,17 @@ std::string Reason(const FileTrouble& t) {
 std::string NamedPath(const FileTrouble& t) {
   if (t.path_trouble != kPathFine || t.host_path.empty()) return DosToHost(t.dos_path);
   return t.host_path;
+}
+
+bool EndsWithBatchFileName(const std::string& dos_path) {
+  size_t n = sizeof kBatchFileName - 1;
+  if (dos_path.size() < n) return false;
+  for (size_t i = 0; i < n; i++) {
+    char c = dos_path[dos_path.size() - n + i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != kBatchFileName[i]) return false;
+  }
+  return true;
 }
 
 bool ArgumentLooksLikeAnOption() {
@@ -203,14 +222,38 @@ std::string DescribeFileTrouble(uint16_t exit_code, bool error_recorded) {
   const FileTrouble& t = g_trouble;
   if (!t.noted || !error_recorded || t.code != exit_code) return std::string();
   std::string line = "velmora: cannot " + t.doing + " " + NamedPath(t) + ": " + Reason(t);
-  if (t.cut_limit != 0) {
+  if (t.cut_limit == kDosNameLimit) {
+    line += "; " + CutReason(t.cut_limit) +
+            " (rename it: a DOS name holds 8 bytes, a dot and 3, as MAINMENU.MNU)";
+  } else if (t.cut_limit != 0) {
     line += "; " + CutReason(t.cut_limit) +
             " (a shorter path, or a drive letter mapped with VELMORA_DRIVES, avoids it)";
   }
+  if (t.doing == "open" && !DescribeBlankCut().empty()) line += "; " + DescribeBlankCut();
   if (t.doing == "open" && ArgumentLooksLikeAnOption()) {
     line += "; velmora --help shows the options";
   }
+  if (t.doing == "create" && EndsWithBatchFileName(t.dos_path) && !RunFromBatchLine()) {
+    line += "; run by hand, velmora writes vlm.bat beside the program, as under DOS: "
+            "menus are run through vlm (vlm MENUFILE)";
+  }
   return line;
+}
+
+std::string DescribeBlankCut() {
+  if (!g_has_argument) return std::string();
+  const std::string& a = g_first_argument;
+  const char* blanks = " \t";
+  size_t start = a.find_first_not_of(blanks);
+  if (start == std::string::npos) return std::string();
+  size_t end = a.find_first_of(blanks, start);
+  if (end == std::string::npos || a.find_first_not_of(blanks, end) == std::string::npos) {
+    return std::string();
+  }
+  return "DOS ends a name at a blank, so of " + Quoted(a) + " only " +
+         Quoted(a.substr(start, end - start)) +
+         " was taken (VELMPATH, or a drive mapped with VELMORA_DRIVES, can name a "
+         "directory with blanks in it)";
 }
 
 std::string ShownHostPath(const std::string& dos_path) {
@@ -226,8 +269,11 @@ std::string DescribeMenuFileHint() {
 }
 
 void WriteDiagnostics(uint16_t exit_code, bool error_recorded) {
-  for (const std::string& line :
-       {DescribeFileTrouble(exit_code, error_recorded), DescribeMenuFileHint()}) {
+  std::string trouble = DescribeFileTrouble(exit_code, error_recorded);
+  std::string blank = DescribeBlankCut();
+  // Said once: within the line about a failed open, else on its own.
+  if (!blank.empty()) blank = trouble.find(blank) == std::string::npos ? "velmora: " + blank : "";
+  for (const std::string& line : {trouble, DescribeMenuFileHint(), blank}) {
     if (line.empty()) continue;
     WriteAll(STDERR_FILENO, line.data(), line.size());
     WriteAll(STDERR_FILENO, "\n", 1);

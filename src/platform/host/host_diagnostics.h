@@ -32,6 +32,9 @@ void NoteClosedFile(int fd);
 std::string DescribeFileTrouble(uint16_t exit_code, bool error_recorded);
 // The hint about the menu file, else "". No line end.
 std::string DescribeMenuFileHint();
+// When a blank inside the first argument ends the name DOS reads (DOS
+// splits its command tail at blanks), what was taken of it, else "".
+std::string DescribeBlankCut();
 
 // The absolute host path a DOS path leads to, for showing.
 std::string ShownHostPath(const std::string& dos_path);

@@ -1,5 +1,6 @@
 #include "platform/host/host_diagnostics.h"
 
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include "platform/host.h"
 #include "platform/host/scratch_directory.h"
 #include "platform/host/settings.h"
+#include "platform/session/session_batch.h"
 
 namespace {
 
@@ -91,6 +93,98 @@ TEST_F(HostDiagnosticsTest, ACutPathSaysWhichLimitCutIt) {
   HostNotePathCut("C:\\OTHER", 79);
   ASSERT_EQ(Open("C:\\none.mnu"), 2);
   EXPECT_EQ(DescribeFileTrouble(2, true).find("79"), std::string::npos);
+}
+
+TEST_F(HostDiagnosticsTest, ACutPathSaysWhatAvoidsTheCut) {
+  struct Case {
+    uint16_t limit;
+    const char* said;
+    const char* not_said;
+  } cases[] = {
+      // A drive letter shortens the directory part, never the name.
+      {12, "(rename it: a DOS name holds 8 bytes, a dot and 3, as MAINMENU.MNU)",
+       "VELMORA_DRIVES"},
+      {67, "(a shorter path, or a drive letter mapped with VELMORA_DRIVES, avoids it)",
+       "rename"},
+      {79, "(a shorter path, or a drive letter mapped with VELMORA_DRIVES, avoids it)",
+       "rename"},
+  };
+  for (const Case& c : cases) {
+    ResetDiagnostics();
+    HostNotePathCut("C:\\none.mnu", c.limit);
+    ASSERT_EQ(Open("C:\\none.mnu"), 2);
+    std::string line = DescribeFileTrouble(2, true);
+    EXPECT_NE(line.find(c.said), std::string::npos) << c.limit << ": " << line;
+    EXPECT_EQ(line.find(c.not_said), std::string::npos) << c.limit << ": " << line;
+  }
+}
+
+TEST_F(HostDiagnosticsTest, ABlankInsideTheArgumentIsWhereDosEndsTheName) {
+  struct Case {
+    const char* argument;
+    std::string note;
+  } cases[] = {
+      {"my menus/MAIN.MNU", "DOS ends a name at a blank, so of 'my menus/MAIN.MNU' only 'my' "
+                            "was taken (VELMPATH, or a drive mapped with VELMORA_DRIVES, can "
+                            "name a directory with blanks in it)"},
+      {"  a\tb", "DOS ends a name at a blank, so of '  a\tb' only 'a' was taken"},
+      {"it's here", "DOS ends a name at a blank, so of 'it'\\''s here' only 'it'\\''s' was "
+                    "taken"},
+      // Blanks around the name are skipped, as DOS skips them.
+      {" MAIN.MNU ", ""},
+      {"MAIN.MNU", ""},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    ResetDiagnostics();
+    SetDiagnosticArgument(c.argument);
+    std::string note = DescribeBlankCut();
+    EXPECT_EQ(note.substr(0, c.note.size()), c.note) << c.argument;
+    EXPECT_EQ(note.empty(), c.note.empty()) << c.argument;
+  }
+  ResetDiagnostics();
+  EXPECT_EQ(DescribeBlankCut(), "");  // no argument at all
+
+  // The line about the failed open says it too.
+  SetDiagnosticArgument("none.mnu x");
+  ASSERT_EQ(Open("C:\\none.mnu"), 2);
+  EXPECT_NE(DescribeFileTrouble(2, true).find("; DOS ends a name at a blank, so of "),
+            std::string::npos);
+}
+
+TEST_F(HostDiagnosticsTest, ABatchFileThatARunByHandCannotCreatePointsToVlm) {
+  const char* saved = getenv(kSessionVariable);
+  std::string kept = saved != nullptr ? saved : "";
+  const std::string hint = "; run by hand, velmora writes vlm.bat beside the program, as "
+                           "under DOS: menus are run through vlm (vlm MENUFILE)";
+  struct Case {
+    const char* session;  // null: by hand
+    const char* path;
+    bool hinted;
+  } cases[] = {
+      {nullptr, "C:\\nodir\\vlm.bat", true},
+      {nullptr, "C:\\nodir\\VLM.BAT", true},
+      {nullptr, "C:\\nodir\\other.txt", false},
+      {"/run/user/0/velmora/pts-1", "C:\\nodir\\vlm.bat", false},  // through vlm
+  };
+  for (const Case& c : cases) {
+    ResetDiagnostics();
+    if (c.session != nullptr) {
+      setenv(kSessionVariable, c.session, 1);
+    } else {
+      unsetenv(kSessionVariable);
+    }
+    uint16_t handle = 0;
+    uint16_t code = DosCreateFile(c.path, &handle);
+    ASSERT_EQ(code, 3) << c.path;
+    std::string line = DescribeFileTrouble(code, true);
+    EXPECT_EQ(line.find(hint) != std::string::npos, c.hinted) << c.path << ": " << line;
+  }
+  if (saved != nullptr) {
+    setenv(kSessionVariable, kept.c_str(), 1);
+  } else {
+    unsetenv(kSessionVariable);
+  }
 }
 
 TEST_F(HostDiagnosticsTest, ReadAndWriteFailuresNameTheFileOpened) {

@@ -17,51 +17,14 @@
 #include "platform/interpreter/batch_location.h"
 #include "platform/interpreter/batch_run.h"
 #include "platform/interpreter/descriptors.h"
-#include "platform/interpreter/line_contract.h"
 #include "platform/interpreter/session_directory.h"
 #include "platform/interpreter/shell_return.h"
+#include "platform/interpreter/vlm_options.h"
 #include "platform/session/session_batch.h"
 
 extern char** environ;
 
 namespace {
-
-void PrintUsage(FILE* out) {
-  fputs("usage: vlm MENUFILE [ARGUMENT...]\n"
-        "         runs the vlm.bat of this terminal's session; when there is\n"
-        "         none yet, velmora is run first to write it\n"
-        "       vlm --batch FILE [ARGUMENT...]\n"
-        "         runs the batch file FILE\n"
-        "       vlm --shell-init bash|zsh|sh\n"
-        "         prints a shell function that takes the calling shell to the\n"
-        "         batch's last directory\n"
-        "       vlm --help\n",
-        out);
-  // The whole contract for --help; a usage mistake gets the short form.
-  if (out == stdout) PrintLineContract(out);
-}
-
-int PrintShellInit(int argc, char** argv) {
-  const char* text = argc == 3 ? ShellInitText(argv[2]) : nullptr;
-  if (text == nullptr) {
-    fputs("usage: vlm --shell-init bash|zsh|sh\n", stderr);
-    return 2;
-  }
-  fputs(text, stdout);
-  return 0;
-}
-
-// For the function of --shell-init: the file it hands vlm.
-int PrintDirectoryFile() {
-  std::string path;
-  std::string error;
-  if (!MakeDirectoryFile(getenv("XDG_RUNTIME_DIR"), getenv("TMPDIR"), &path, &error)) {
-    fprintf(stderr, "vlm: %s\n", error.c_str());
-    return 1;
-  }
-  puts(path.c_str());
-  return 0;
-}
 
 // The velmora beside this vlm, by its absolute path: PATH may hold
 // anything, even a directory of someone else's, and a directory whose name
@@ -76,17 +39,9 @@ std::string VelmoraBesideUs(const char* argv0) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc >= 2 && strcmp(argv[1], "--help") == 0) {
-    PrintUsage(stdout);
-    return 0;
-  }
-  if (argc >= 2 && strcmp(argv[1], "--shell-init") == 0) return PrintShellInit(argc, argv);
-  if (argc == 2 && strcmp(argv[1], "--directory-file") == 0) return PrintDirectoryFile();
+  int answered = 0;
+  if (AnswerVlmOptions(argc, argv, &answered)) return answered;
   bool named_batch = argc >= 2 && strcmp(argv[1], "--batch") == 0;
-  if (named_batch && argc < 3) {
-    PrintUsage(stderr);
-    return 2;
-  }
 
   SealDescriptors();
   BatchRun run;
