@@ -70,14 +70,16 @@ ProgramPlace PlaceProgram(std::string_view host_path, const char* session,
   if (session != nullptr && session[0] != '\0') {
     std::string trouble = SessionTrouble(session);
     if (!trouble.empty()) {
-      place.trouble = std::string("velmora: ") + kSessionVariable + " names no session directory (" +
-                      session + "): " + trouble + "; vlm sets it for the velmora it starts";
+      place.trouble = std::string("velmora: ") + kSessionVariable +
+                      " names no session directory (" + session + "): " + trouble +
+                      "; vlm sets it for the velmora it starts";
       return place;
     }
     place.session_root = "/proc/self/fd/" + std::to_string(SessionDescriptorOf(session));
     std::string root = MapOwnDrive(place.session_root, drives);
     if (root.empty()) {
-      place.trouble = "velmora: VELMORA_DRIVES maps every drive letter; none is left for the session";
+      place.trouble =
+          "velmora: VELMORA_DRIVES maps every drive letter; none is left for the session";
       return place;
     }
     place.dos_path = root + kDriveProgramName;

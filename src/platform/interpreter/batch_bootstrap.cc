@@ -52,8 +52,8 @@ int PrepareSessionBatch(BatchRun* run) {
   if (!ClearWayForBatchFile(session)) return 1;
   // velmora finds names without regard to case, as DOS does: with the file
   // there under its exact name, it writes that one and no VLM.BAT beside it.
-  int fd = openat(session.fd, kBatchFileName, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
-                  0600);
+  int fd = openat(session.fd, kBatchFileName,
+                  O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
   if (fd >= 0) close(fd);
   ProgramEnd end = RunVelmora(run, {});
   if (end.status != 0) return end.status;

@@ -14,7 +14,8 @@ void CloseOnExecFromThree() {
   if (dir == nullptr) {
     // Without /proc: every number a descriptor can have.
     long most = sysconf(_SC_OPEN_MAX);
-    for (long fd = 3; fd < (most > 0 ? most : 1024); ++fd) fcntl(static_cast<int>(fd), F_SETFD, FD_CLOEXEC);
+    if (most <= 0) most = 1024;
+    for (long fd = 3; fd < most; ++fd) fcntl(static_cast<int>(fd), F_SETFD, FD_CLOEXEC);
     return;
   }
   std::vector<int> open_fds;

@@ -10,7 +10,9 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 ProgramLine ReadProgramLine(std::string_view line) {
   size_t at = line.find_first_not_of(" \t");
-  while (at != std::string_view::npos && line[at] == '@') at = line.find_first_not_of(" \t", at + 1);
+  while (at != std::string_view::npos && line[at] == '@') {
+    at = line.find_first_not_of(" \t", at + 1);
+  }
   if (at == std::string_view::npos) return {kShellLine, {}};
   std::string_view from_name = line.substr(at);
   size_t end = from_name.find_first_of(" \t");

@@ -56,7 +56,8 @@ TEST(VelmoraProtocol, ReadsOnAfterLineTwoOfTheHeaderNowWritten) {
   };
   for (const Case& c : cases) {
     write_file(c.now);
-    EXPECT_EQ(OffsetAfterVelmora(BatchFile{AT_FDCWD, name}, c.offset), c.resumed) << c.now << c.offset;
+    EXPECT_EQ(OffsetAfterVelmora(BatchFile{AT_FDCWD, name}, c.offset), c.resumed)
+        << c.now << c.offset;
   }
   unlink(name);
   EXPECT_FALSE(HoldsVelmoraHeader(BatchFile{AT_FDCWD, name}));
