@@ -118,12 +118,12 @@ void FuzzLineReading(Input& in) {
   WriteScratchFile(file);
 
   static BatchLine line;
-  CheckLine(file, offset, line, ReadBatchLine(ScratchPath(), offset, &line));
+  CheckLine(file, offset, line, ReadBatchLine(BatchFile{AT_FDCWD, ScratchPath()}, offset, &line));
 
   // From the start, line after line, as the interpreter goes through it.
   uint64_t at = 0;
   for (int n = 0; n < kLinesWalked; n++) {
-    BatchRead read = ReadBatchLine(ScratchPath(), at, &line);
+    BatchRead read = ReadBatchLine(BatchFile{AT_FDCWD, ScratchPath()}, at, &line);
     CheckLine(file, at, line, read);
     if (read != kBatchLineRead) break;
     at = line.next_offset;

@@ -20,7 +20,7 @@ echo "velmora $*" >> "$dir/calls.log"
 {
   printf '@echo off\r\nvelmora %%1\r\nshift\r\n'
   if [ -n "$1" ]; then cat "$1" || exit 2; fi
-} > "$VELMORA_SESSION/vlm.bat"
+} > "/proc/self/fd/$VELMORA_SESSION/vlm.bat"
 """
 
 
@@ -180,7 +180,7 @@ class Environment(InterpreterTest):
         lines = self.out_lines(result)
         self.assertIn("HOME=" + self.work, lines)
         self.assertIn("LANG=C.UTF-8", lines)
-        self.assertTrue(any(l.startswith("PATH=" + self.bin + ":") for l in lines), lines)
+        self.assertIn("PATH=/usr/bin:/bin", lines)  # as given: vlm changes no PATH
 
     def test_a_directory_that_is_not_there(self):
         result = self.batch(crlf(b"@echo off", b"cd nowhere", b"echo still here", b"pwd"))
@@ -221,7 +221,7 @@ class ExitStatus(InterpreterTest):
         cases = [
             (b"velmora 3", 3, []),
             (b"@velmora 150", 150, []),
-            (b"VELMORA 3", 127, []),  # no such program on the host, and still a failure
+            (b"VELMORA 3", 3, []),  # vlm's own line, in any case, as under DOS
             (b"velmora", 0, ["after"]),
             (b"echo velmora 3", 0, ["velmora 3", "after"]),
         ]
@@ -318,7 +318,7 @@ class VlmCommand(InterpreterTest):
 
     def test_velmora_is_found_from_anywhere(self):
         # The work directory holds no velmora; PATH does not name the bin
-        # directory; vlm puts it in front for the lines it runs.
+        # directory: vlm runs the velmora beside it by its path.
         env = self.env(PATH="/usr/bin:/bin")
         result = self.vlm_run("MAIN.MNU", "r", env=env)
         self.assertEqual(result.returncode, 0, result.stderr)
@@ -344,11 +344,13 @@ class VlmCommand(InterpreterTest):
         self.assertEqual(self.calls(), ["velmora ", "velmora MAIN.MNU", "velmora SUB.MNU"])
         self.assertEqual(result.returncode, 0)
 
-    def test_vlm_started_without_the_hand_over_runs_the_batch_itself(self):
+    def test_vlm_started_by_a_shell_line_runs_the_batch_itself(self):
+        # Its first word is no "vlm": a program the line starts, a run of
+        # its own.
         self.write("inner.bat", crlf(b"@echo off", b"echo inner %1"))
         result = self.batch(crlf(
             b"@echo off",
-            b"env -u VLM_CHAIN %s --batch inner.bat x" % self.vlm.encode(),
+            b"%s --batch inner.bat x" % self.vlm.encode(),
             b"echo outer"))
         self.assertEqual(self.out_lines(result), ["inner x", "outer"])
 

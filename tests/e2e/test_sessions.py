@@ -87,11 +87,11 @@ class Session(SessionTest):
         self.assertEqual(self.batch_files(), [])
 
     def test_a_second_run_at_once_in_one_terminal_takes_the_next_directory(self):
-        # A menu line that starts vlm without handing the batch over (no
-        # VLM_CHAIN) runs it while the first run holds its directory.
+        # A program of a menu line that starts vlm (the line's first word is
+        # no "vlm") runs it while the first run holds its directory.
         self.prime_session()
         self.write("MAIN.MNU", self.menu([
-            b"*a Alpha", b"env -u VLM_CHAIN vlm SUB.MNU %1", b"echo alpha after %1",
+            b"*a Alpha", b"sh -c 'vlm SUB.MNU %1'", b"echo alpha after %1",
             b"*b Beta", b"vlm SUB.MNU %1", b"echo never, the batch was handed over"]))
         self.write("SUB.MNU", self.menu([b"*s Sub", b"echo sub %1"]))
         self.term.clear()
@@ -105,7 +105,7 @@ class Session(SessionTest):
         self.assertLess(screen.index("sub r"), screen.index("alpha after r"))
         self.assertEqual(self.session_batch(run=2), HEADER + b"echo sub %1\r\n")
         self.assertEqual(self.session_batch(),
-                         HEADER + b"env -u VLM_CHAIN vlm SUB.MNU %1\r\necho alpha after %1\r\n")
+                         HEADER + b"sh -c 'vlm SUB.MNU %1'\r\necho alpha after %1\r\n")
 
         # Handed over, the batch goes on in the first directory: no third.
         self.term.clear()

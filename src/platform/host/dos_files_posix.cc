@@ -13,6 +13,7 @@
 #include "platform/dos.h"
 #include "platform/host/host_diagnostics.h"
 #include "platform/host/path_mapping.h"
+#include "platform/host/program_drive.h"
 #include "platform/host/settings.h"
 #include "platform/machine.h"
 
@@ -69,19 +70,30 @@ uint16_t TakeHandle(int fd, uint16_t* handle) {
   return 0;
 }
 
+// A file in the session's directory is only ever a regular file: a link
+// put there is not followed (its target would be overwritten), and a FIFO
+// neither hangs the open nor takes the batch file's place. *refusal then
+// says why.
 uint16_t OpenHostPath(const HostPath& host, int flags, bool creating,
-                      uint16_t* handle) {
+                      uint16_t* handle, const char** refusal) {
   if (host.trouble != kPathFine) return PathTroubleCode(host.trouble);
   if (host.names_no_file) {
     // Opening a directory's name is "not found"; creating over it is
     // "access denied", as it is for a directory named like the file.
     return creating ? kDosAccessDenied : kDosFileNotFound;
   }
+  bool sealed = InSessionDirectory(host.path);
+  if (sealed) flags |= O_NOFOLLOW | O_NONBLOCK;
   int fd;
   for (;;) {
     fd = open(host.path.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666);
     if (fd >= 0 || errno != EINTR) break;
     TakePendingEvents();
+  }
+  if (fd < 0 && sealed && (errno == ELOOP || errno == ENXIO)) {
+    *refusal = errno == ELOOP ? "it is a symbolic link, not a regular file"
+                              : "it is not a regular file";
+    return kDosAccessDenied;
   }
   if (fd < 0) return OpenErrorCode(errno, creating, host.path);
   struct stat st;
@@ -94,6 +106,12 @@ uint16_t OpenHostPath(const HostPath& host, int flags, bool creating,
     errno = EISDIR;
     return kDosAccessDenied;
   }
+  if (sealed && !S_ISREG(st.st_mode)) {
+    close(fd);
+    *refusal = "it is not a regular file";
+    return kDosAccessDenied;
+  }
+  if (sealed) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return TakeHandle(fd, handle);
 }
 
@@ -104,9 +122,11 @@ uint16_t OpenMapped(const char* dos_path, int flags, bool creating,
   HostPath host = MapDosPath(dos_path, g_host_settings.drives,
                              CurrentDirectory());
   errno = 0;
-  uint16_t code = OpenHostPath(host, flags, creating, handle);
+  const char* refusal = nullptr;
+  uint16_t code = OpenHostPath(host, flags, creating, handle, &refusal);
   if (code != 0) {
     NoteOpenTrouble(code, dos_path, host, errno, creating);
+    if (refusal != nullptr) NoteOpenRefusal(refusal);
   } else {
     NoteOpenedFile(*handle, host.path);
   }

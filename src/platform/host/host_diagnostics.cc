@@ -13,6 +13,7 @@
 #include "platform/host.h"
 #include "platform/host/command_options.h"
 #include "platform/host/encoding.h"
+#include "platform/host/program_drive.h"
 #include "platform/host/settings.h"
 #include "platform/host/write_all.h"
 
@@ -28,6 +29,7 @@ struct FileTrouble {
   bool names_no_file;
   int error;
   uint16_t cut_limit;     // 0, or the DOS limit that cut the path
+  std::string refusal;    // why a file that was there was not taken, or ""
 };
 
 struct PathCut {
@@ -48,8 +50,18 @@ std::vector<std::pair<int, std::string>> g_open_files;
 std::string g_first_argument;
 bool g_has_argument;
 
+// The session's directory is reached as /proc/self/fd/N; the user knows
+// it by its name.
+std::string ShownSessionPath(const std::string& path) {
+  if (!InSessionDirectory(path)) return path;
+  char dir[PATH_MAX];
+  ssize_t n = readlink(g_session_root.c_str(), dir, sizeof dir - 1);
+  if (n <= 0) return path;
+  return std::string(dir, static_cast<size_t>(n)) + path.substr(g_session_root.size());
+}
+
 std::string Absolute(const std::string& path) {
-  if (path.empty() || path[0] == '/') return path;
+  if (path.empty() || path[0] == '/') return ShownSessionPath(path);
   std::string cwd = CurrentDirectory();
   if (cwd.empty()) return path;
   if (path == ".") return cwd;
@@ -117,6 +129,7 @@ std::string Reason(const FileTrouble& t) {
       break;
   }
   if (t.names_no_file) return "the path names a directory, not a file";
+  if (!t.refusal.empty()) return t.refusal;
   if (t.error == 0) return "DOS error " + std::to_string(t.code);
   return strerror(t.error);
 }
@@ -167,6 +180,8 @@ void NoteOpenTrouble(uint16_t code, const char* dos_path, const HostPath& host,
   if (g_cut.limit != 0 && g_cut.dos_path == dos_path) g_trouble.cut_limit = g_cut.limit;
   errno = saved;
 }
+
+void NoteOpenRefusal(const char* reason) { g_trouble.refusal = reason; }
 
 void NoteOpenedFile(int fd, const std::string& host_path) {
   NoteClosedFile(fd);

@@ -21,6 +21,8 @@ void SetDiagnosticArgument(const char* first_argument);
 // none. The notes keep errno as it was.
 void NoteOpenTrouble(uint16_t code, const char* dos_path, const HostPath& host,
                      int error, bool creating);
+// After NoteOpenTrouble: the file was there but refused, for this reason.
+void NoteOpenRefusal(const char* reason);
 void NoteOpenedFile(int fd, const std::string& host_path);
 void NoteFileCallTrouble(uint16_t code, int fd, int error, const char* doing);
 void NoteClosedFile(int fd);

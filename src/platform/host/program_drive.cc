@@ -1,7 +1,6 @@
 #include "platform/host/program_drive.h"
 
-#include <limits.h>
-#include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/dos.h"
@@ -10,11 +9,17 @@
 #include "platform/host/start_values.h"
 #include "platform/session/session_batch.h"
 
+std::string g_session_root;
+
 namespace {
 
-std::string Resolved(const std::string& path) {
-  char resolved[PATH_MAX];
-  return realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : path;
+// Why the value names no directory that vlm handed over, or "".
+std::string SessionTrouble(const char* value) {
+  int fd = SessionDescriptorOf(value);
+  if (fd < 0) return "it is not the number of a descriptor";
+  struct stat st;
+  if (fstat(fd, &st) != 0) return "descriptor " + std::to_string(fd) + " is not open";
+  return PrivateDirectoryTrouble(st, getuid());
 }
 
 std::string HostDirectoryOf(std::string_view host_path) {
@@ -53,19 +58,28 @@ bool DosFormFits(std::string_view host_path, const DriveMap& drives) {
   return dos.size() <= kDosPathLimit && dos.size() - name.size() <= kDosDirectoryLimit;
 }
 
-ProgramPlace PlaceProgram(std::string_view host_path, const char* session_dir,
+bool InSessionDirectory(std::string_view host_path) {
+  return !g_session_root.empty() && host_path.size() > g_session_root.size() &&
+         host_path.substr(0, g_session_root.size()) == g_session_root &&
+         host_path[g_session_root.size()] == '/';
+}
+
+ProgramPlace PlaceProgram(std::string_view host_path, const char* session,
                           uint8_t dos_major, DriveMap* drives) {
   ProgramPlace place;
-  if (session_dir != nullptr && session_dir[0] != '\0') {
-    std::string trouble = PrivateDirectoryTrouble(session_dir, getuid());
+  if (session != nullptr && session[0] != '\0') {
+    std::string trouble = SessionTrouble(session);
     if (!trouble.empty()) {
-      place.trouble = std::string("velmora: ") + kSessionVariable + " names no session directory (" +
-                      session_dir + "): " + trouble;
+      place.trouble = std::string("velmora: ") + kSessionVariable +
+                      " names no session directory (" + session + "): " + trouble +
+                      "; vlm sets it for the velmora it starts";
       return place;
     }
-    std::string root = MapOwnDrive(Resolved(session_dir), drives);
+    place.session_root = "/proc/self/fd/" + std::to_string(SessionDescriptorOf(session));
+    std::string root = MapOwnDrive(place.session_root, drives);
     if (root.empty()) {
-      place.trouble = "velmora: VELMORA_DRIVES maps every drive letter; none is left for the session";
+      place.trouble =
+          "velmora: VELMORA_DRIVES maps every drive letter; none is left for the session";
       return place;
     }
     place.dos_path = root + kDriveProgramName;

@@ -2,11 +2,13 @@
 // where velmora writes vlm.bat (the directory of that path, or BATPATH
 // before DOS 3).
 //
-// Started by vlm, which names its session directory in VELMORA_SESSION,
-// the program is shown as lying in that directory, reached through a drive
-// letter of its own: the path is then short and pure Shift-JIS, whatever
-// the host's directories look like, and before DOS 3 BATPATH names the same
-// directory. Run by hand, it is shown where it lies, as DOS would show it;
+// Started by vlm, which hands it the session directory as a descriptor
+// named in VELMORA_SESSION (session_batch.h), the program is shown as lying
+// in that directory, reached through a drive letter of its own whose root
+// is the descriptor itself (/proc/self/fd/N): nobody can swap the
+// directory under it by a rename, the path is short and pure Shift-JIS
+// whatever the host's directories look like, and before DOS 3 BATPATH
+// names the same directory. Run by hand, it is shown where it lies, as DOS would show it;
 // but a directory whose DOS form does not hold it (longer than 67 bytes, a
 // path longer than 79, a character with no Shift-JIS form, a "\" in a name)
 // is reached through a drive letter of its own too, so that vlm.bat is
@@ -23,6 +25,7 @@
 
 struct ProgramPlace {
   std::string dos_path;  // the program's own path, in Shift-JIS
+  std::string session_root;  // the host root of the session's drive, or ""
   std::string batpath;   // the BATPATH the program sees instead of the
                          // user's, or "" to leave the user's alone
   std::string trouble;   // why the program cannot be placed, or ""
@@ -38,9 +41,16 @@ char FreeDriveLetter(const DriveMap& drives);
 // again, whole.
 bool DosFormFits(std::string_view host_path, const DriveMap& drives);
 
-// `session_dir` is VELMORA_SESSION's value (null: unset). A drive taken is
+// `session` is VELMORA_SESSION's value (null: unset). A drive taken is
 // added to `drives`.
-ProgramPlace PlaceProgram(std::string_view host_path, const char* session_dir,
+ProgramPlace PlaceProgram(std::string_view host_path, const char* session,
                           uint8_t dos_major, DriveMap* drives);
+
+// The session_root of the run's own place, once the host has started; ""
+// when there is no session. The DOS files under it are the session's.
+extern std::string g_session_root;
+
+// True for a host path in the session's directory.
+bool InSessionDirectory(std::string_view host_path);
 
 #endif  // VELMORA_PLATFORM_HOST_PROGRAM_DRIVE_H_

@@ -1,5 +1,6 @@
 #include "platform/host/program_drive.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -60,35 +61,72 @@ class PlaceProgramTest : public testing::Test {
     ASSERT_FALSE(scratch_.empty());
     session_ = scratch_ + "/session";
     ASSERT_EQ(mkdir(session_.c_str(), 0700), 0);
+    session_fd_ = open(session_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(session_fd_, 0);
+    value_ = std::to_string(session_fd_);
+    root_ = "/proc/self/fd/" + value_;
   }
-  void TearDown() override { RemoveTree(scratch_); }
+  void TearDown() override {
+    close(session_fd_);
+    RemoveTree(scratch_);
+  }
   std::string scratch_;
   std::string session_;
+  int session_fd_ = -1;
+  std::string value_;  // what vlm puts in VELMORA_SESSION
+  std::string root_;   // the directory behind the descriptor
 };
 
 TEST_F(PlaceProgramTest, UnderASessionTheProgramLiesInItOnADriveOfItsOwn) {
   DriveMap drives;
   drives.roots['Z' - 'A'] = "/srv/z";
-  ProgramPlace place = PlaceProgram("/usr/bin/velmora", session_.c_str(), 6, &drives);
+  ProgramPlace place = PlaceProgram("/usr/bin/velmora", value_.c_str(), 6, &drives);
   EXPECT_EQ(place.trouble, "");
   EXPECT_EQ(place.dos_path, "Y:\\VELMORA.EXE");
   EXPECT_EQ(place.batpath, "");
-  EXPECT_EQ(drives.roots['Y' - 'A'], session_);
+  // The descriptor itself, not a name that could be swapped.
+  EXPECT_EQ(place.session_root, root_);
+  EXPECT_EQ(drives.roots['Y' - 'A'], root_);
   EXPECT_EQ(drives.roots['Z' - 'A'], "/srv/z");
 
   DriveMap dos2;
-  place = PlaceProgram("/usr/bin/velmora", session_.c_str(), 2, &dos2);
+  place = PlaceProgram("/usr/bin/velmora", value_.c_str(), 2, &dos2);
   EXPECT_EQ(place.batpath, "Z:\\");
 }
 
-TEST_F(PlaceProgramTest, RefusesASessionDirectoryThatIsNotPrivate) {
-  DriveMap drives;
-  ASSERT_EQ(chmod(session_.c_str(), 0777), 0);
-  EXPECT_NE(PlaceProgram("/usr/bin/velmora", session_.c_str(), 6, &drives).trouble, "");
-  EXPECT_NE(PlaceProgram("/usr/bin/velmora", "relative", 6, &drives).trouble, "");
-  for (std::string& root : drives.roots) root = "/srv";
-  ASSERT_EQ(chmod(session_.c_str(), 0700), 0);
-  EXPECT_NE(PlaceProgram("/usr/bin/velmora", session_.c_str(), 6, &drives).trouble, "");
+TEST_F(PlaceProgramTest, RefusesAnythingButADescriptorOfAPrivateDirectory) {
+  std::string file = scratch_ + "/file";
+  ASSERT_TRUE(WriteHostFile(file, "x"));
+  int file_fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(file_fd, 0);
+  std::string shared = scratch_ + "/shared";
+  ASSERT_EQ(mkdir(shared.c_str(), 0700), 0);
+  ASSERT_EQ(chmod(shared.c_str(), 0777), 0);
+  int shared_fd = open(shared.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(shared_fd, 0);
+  struct Case {
+    std::string value;
+    const char* trouble;
+  } cases[] = {
+      {session_, "it is not the number of a descriptor"},  // a name, as once
+      {"relative", "it is not the number of a descriptor"},
+      {"-1", "it is not the number of a descriptor"},
+      {"999", "descriptor 999 is not open"},
+      {std::to_string(file_fd), "it is not a directory"},
+      {std::to_string(shared_fd), "others can write to it"},
+  };
+  for (const Case& c : cases) {
+    DriveMap drives;
+    std::string trouble = PlaceProgram("/usr/bin/velmora", c.value.c_str(), 6, &drives).trouble;
+    EXPECT_NE(trouble.find("names no session directory"), std::string::npos) << trouble;
+    EXPECT_NE(trouble.find(c.trouble), std::string::npos) << trouble;
+    for (const std::string& root : drives.roots) EXPECT_EQ(root, "") << c.value;
+  }
+  DriveMap full;
+  for (std::string& root : full.roots) root = "/srv";
+  EXPECT_NE(PlaceProgram("/usr/bin/velmora", value_.c_str(), 6, &full).trouble, "");
+  close(file_fd);
+  close(shared_fd);
 }
 
 TEST_F(PlaceProgramTest, ByHandADirectoryThatDoesNotFitIsReachedThroughADrive) {
@@ -123,8 +161,8 @@ std::string WrittenBatchFile(std::vector<std::string> environment, const std::st
 }
 
 TEST_F(PlaceProgramTest, UnderASessionVelmoraWritesTheFileVlmRunsWhateverTheDosAndBatpath) {
-  std::string session = std::string(kSessionVariable) + "=" + session_;
-  std::string expected = SessionBatchPath(session_);
+  std::string session = std::string(kSessionVariable) + "=" + value_;
+  std::string expected = root_ + "/vlm.bat";
   std::string own_dirs[] = {"/usr/bin", "/" + Repeat('d', 90), scratch_ + "/café"};
   for (uint8_t major : {2, 3, 6}) {
     for (const char* batpath : {"", "BATPATH=/elsewhere", "BATPATH=C:\\BAT"}) {

@@ -73,21 +73,6 @@ void ExportBatchVariable(BatchEnvironment* env, std::string_view name,
   env->entries.push_back(entry);
 }
 
-void PrependToPath(BatchEnvironment* env, std::string_view directory) {
-  std::string path(directory);
-  for (std::string& entry : env->entries) {
-    if (NameOf(entry) == "PATH") {
-      std::string old = entry.substr(5);
-      // Once in front is enough, however often vlm is started within vlm.
-      if (old == path || old.compare(0, path.size() + 1, path + ":") == 0) return;
-      if (!old.empty()) path += ":" + old;
-      entry = "PATH=" + path;
-      return;
-    }
-  }
-  env->entries.push_back("PATH=" + path);
-}
-
 std::vector<char*> EnvironmentBlock(BatchEnvironment* env) {
   std::vector<char*> block;
   for (std::string& entry : env->entries) block.push_back(&entry[0]);

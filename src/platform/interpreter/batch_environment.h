@@ -33,9 +33,6 @@ void SetBatchVariable(BatchEnvironment* env, std::string_view name,
 void ExportBatchVariable(BatchEnvironment* env, std::string_view name,
                          std::string_view value);
 
-// Puts the directory at the front of PATH (or makes PATH of it alone).
-void PrependToPath(BatchEnvironment* env, std::string_view directory);
-
 // A null-ended array of pointers into the entries, for execve. It stays
 // valid until the environment changes.
 std::vector<char*> EnvironmentBlock(BatchEnvironment* env);

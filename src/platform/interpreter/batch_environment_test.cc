@@ -40,20 +40,6 @@ TEST(BatchEnvironment, SetStoresCapitalsAndReplacesInPlace) {
   EXPECT_EQ(env.entries.size(), 3u);
 }
 
-TEST(BatchEnvironment, PathGetsTheDirectoryInFront) {
-  BatchEnvironment env;
-  env.entries = {"HOME=/h", "PATH=/usr/bin:/bin"};
-  PrependToPath(&env, "/opt/velmora/bin");
-  EXPECT_EQ(Lookup(env, "PATH"), "/opt/velmora/bin:/usr/bin:/bin");
-  PrependToPath(&env, "/opt/velmora/bin");
-  EXPECT_EQ(Lookup(env, "PATH"), "/opt/velmora/bin:/usr/bin:/bin");
-  PrependToPath(&env, "/opt/velmora");
-  EXPECT_EQ(Lookup(env, "PATH"), "/opt/velmora:/opt/velmora/bin:/usr/bin:/bin");
-  BatchEnvironment bare;
-  PrependToPath(&bare, "/opt/bin");
-  EXPECT_EQ(bare.entries, (std::vector<std::string>{"PATH=/opt/bin"}));
-}
-
 TEST(BatchEnvironment, BlockPointsAtTheEntries) {
   char a[] = "A=1";
   char b[] = "B=2";

@@ -1,7 +1,10 @@
 #include "platform/interpreter/batch_reader.h"
 
+#include <errno.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 namespace {
 
@@ -17,12 +20,31 @@ void KeepByte(BatchLine* line, int c) {
 
 }  // namespace
 
-BatchRead ReadBatchLine(const char* path, uint64_t offset, BatchLine* line) {
+int OpenBatchFile(const BatchFile& file) {
+  if (file.dir_fd == AT_FDCWD) return open(file.name.c_str(), O_RDONLY | O_CLOEXEC);
+  // O_NONBLOCK: a FIFO put in its place must not hang the open.
+  int fd = openat(file.dir_fd, file.name.c_str(),
+                  O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return -1;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    errno = EINVAL;
+    return -1;
+  }
+  return fd;
+}
+
+BatchRead ReadBatchLine(const BatchFile& file, uint64_t offset, BatchLine* line) {
   line->length = 0;
   line->cut = false;
   line->next_offset = offset;
-  FILE* f = fopen(path, "rb");
-  if (f == nullptr) return kBatchMissing;
+  int fd = OpenBatchFile(file);
+  FILE* f = fd >= 0 ? fdopen(fd, "rb") : nullptr;
+  if (f == nullptr) {
+    if (fd >= 0) close(fd);
+    return kBatchMissing;
+  }
   // Seeking past the end is allowed and simply reads nothing: a file cut
   // shorter than the offset ends the batch.
   if (fseeko(f, static_cast<off_t>(offset), SEEK_SET) != 0) {

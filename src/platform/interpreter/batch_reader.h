@@ -7,8 +7,11 @@
 #ifndef VELMORA_PLATFORM_INTERPRETER_BATCH_READER_H_
 #define VELMORA_PLATFORM_INTERPRETER_BATCH_READER_H_
 
+#include <fcntl.h>
 #include <stddef.h>
 #include <stdint.h>
+
+#include <string>
 
 // DOS kept 127 bytes of a line. Our lines are host commands and may be
 // longer, but a bound keeps one runaway line from eating memory.
@@ -30,6 +33,19 @@ enum BatchRead : uint8_t {
   kBatchMissing,  // the file cannot be opened any more
 };
 
-BatchRead ReadBatchLine(const char* path, uint64_t offset, BatchLine* line);
+// A batch file: a name in the session directory, which the run holds open
+// (the file opened without following a link, and only when it is a regular
+// file, so that neither a link nor a FIFO put there takes its place), or,
+// with AT_FDCWD, a path the user gave, opened as it stands.
+struct BatchFile {
+  int dir_fd = AT_FDCWD;
+  std::string name;
+};
+
+// The file open for reading, or -1 (errno says why; ENOENT... or, for one
+// in the session directory that is no regular file, ELOOP or EINVAL).
+int OpenBatchFile(const BatchFile& file);
+
+BatchRead ReadBatchLine(const BatchFile& file, uint64_t offset, BatchLine* line);
 
 #endif  // VELMORA_PLATFORM_INTERPRETER_BATCH_READER_H_

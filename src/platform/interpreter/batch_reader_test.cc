@@ -1,7 +1,9 @@
 #include "platform/interpreter/batch_reader.h"
 
+#include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -22,8 +24,12 @@ class BatchReaderTest : public ::testing::Test {
   }
   void TearDown() override {
     unlink(path_.c_str());
+    unlink((dir_ + "/vlm.bat").c_str());
+    unlink((dir_ + "/target").c_str());
     rmdir(dir_.c_str());
   }
+
+  BatchFile File() const { return BatchFile{AT_FDCWD, path_}; }
 
   void Write(const std::string& bytes) {
     FILE* f = fopen(path_.c_str(), "wb");
@@ -37,7 +43,7 @@ class BatchReaderTest : public ::testing::Test {
     std::vector<std::pair<std::string, uint64_t>> lines;
     uint64_t offset = 0;
     BatchLine line;
-    while (ReadBatchLine(path_.c_str(), offset, &line) == kBatchLineRead) {
+    while (ReadBatchLine(File(), offset, &line) == kBatchLineRead) {
       lines.emplace_back(std::string(line.bytes, line.length), line.next_offset);
       offset = line.next_offset;
       if (lines.size() > 100) break;
@@ -79,11 +85,11 @@ TEST_F(BatchReaderTest, LineEndsAndEndOfFile) {
 
 TEST_F(BatchReaderTest, EndAndMissingFile) {
   BatchLine line;
-  EXPECT_EQ(ReadBatchLine(path_.c_str(), 0, &line), kBatchMissing);
+  EXPECT_EQ(ReadBatchLine(File(), 0, &line), kBatchMissing);
   Write("echo\r\n");
-  EXPECT_EQ(ReadBatchLine(path_.c_str(), 6, &line), kBatchEnded);
+  EXPECT_EQ(ReadBatchLine(File(), 6, &line), kBatchEnded);
   // A file cut shorter than the offset ends the batch.
-  EXPECT_EQ(ReadBatchLine(path_.c_str(), 500, &line), kBatchEnded);
+  EXPECT_EQ(ReadBatchLine(File(), 500, &line), kBatchEnded);
   EXPECT_EQ(line.length, 0u);
 }
 
@@ -91,17 +97,17 @@ TEST_F(BatchReaderTest, LongLineIsCutAndItsRestSkipped) {
   std::string long_line(kMaxBatchLine + 1000, 'x');
   Write(long_line + "\r\nnext\r\n");
   BatchLine line;
-  ASSERT_EQ(ReadBatchLine(path_.c_str(), 0, &line), kBatchLineRead);
+  ASSERT_EQ(ReadBatchLine(File(), 0, &line), kBatchLineRead);
   EXPECT_TRUE(line.cut);
   EXPECT_EQ(line.length, kMaxBatchLine);
   EXPECT_EQ(line.next_offset, long_line.size() + 2);
-  ASSERT_EQ(ReadBatchLine(path_.c_str(), line.next_offset, &line), kBatchLineRead);
+  ASSERT_EQ(ReadBatchLine(File(), line.next_offset, &line), kBatchLineRead);
   EXPECT_FALSE(line.cut);
   EXPECT_EQ(std::string(line.bytes, line.length), "next");
 
   // Exactly the maximum is whole.
   Write(std::string(kMaxBatchLine, 'y') + "\n");
-  ASSERT_EQ(ReadBatchLine(path_.c_str(), 0, &line), kBatchLineRead);
+  ASSERT_EQ(ReadBatchLine(File(), 0, &line), kBatchLineRead);
   EXPECT_FALSE(line.cut);
   EXPECT_EQ(line.length, kMaxBatchLine);
 }
@@ -112,23 +118,53 @@ TEST_F(BatchReaderTest, RewrittenFileChangesWhatComesNext) {
   const std::string header = "@echo off\r\nvelmora %1\r\n";
   Write(header);
   BatchLine line;
-  ASSERT_EQ(ReadBatchLine(path_.c_str(), 0, &line), kBatchLineRead);
-  ASSERT_EQ(ReadBatchLine(path_.c_str(), line.next_offset, &line), kBatchLineRead);
+  ASSERT_EQ(ReadBatchLine(File(), 0, &line), kBatchLineRead);
+  ASSERT_EQ(ReadBatchLine(File(), line.next_offset, &line), kBatchLineRead);
   EXPECT_EQ(std::string(line.bytes, line.length), "velmora %1");
   uint64_t offset = line.next_offset;
   EXPECT_EQ(offset, 23u);
-  EXPECT_EQ(ReadBatchLine(path_.c_str(), offset, &line), kBatchEnded);
+  EXPECT_EQ(ReadBatchLine(File(), offset, &line), kBatchEnded);
 
   Write(header + "shift\r\necho picked\r\n");
-  ASSERT_EQ(ReadBatchLine(path_.c_str(), offset, &line), kBatchLineRead);
+  ASSERT_EQ(ReadBatchLine(File(), offset, &line), kBatchLineRead);
   EXPECT_EQ(std::string(line.bytes, line.length), "shift");
-  ASSERT_EQ(ReadBatchLine(path_.c_str(), line.next_offset, &line), kBatchLineRead);
+  ASSERT_EQ(ReadBatchLine(File(), line.next_offset, &line), kBatchLineRead);
   EXPECT_EQ(std::string(line.bytes, line.length), "echo picked");
 
   // Cut shorter than where the batch stands: the batch is over.
   offset = line.next_offset;
   Write("@echo off\r\n");
-  EXPECT_EQ(ReadBatchLine(path_.c_str(), offset, &line), kBatchEnded);
+  EXPECT_EQ(ReadBatchLine(File(), offset, &line), kBatchEnded);
+}
+
+// In the session directory only a regular file is read: a link put there
+// is not followed, and a FIFO does not hang the read.
+TEST_F(BatchReaderTest, InTheSessionDirectoryOnlyARegularFileIsRead) {
+  const std::string target = dir_ + "/target";
+  const std::string batch = dir_ + "/vlm.bat";
+  int dir_fd = open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(dir_fd, 0);
+  BatchFile session{dir_fd, "vlm.bat"};
+  BatchLine line;
+  FILE* f = fopen(target.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  fputs("echo target\r\n", f);
+  fclose(f);
+
+  ASSERT_EQ(symlink(target.c_str(), batch.c_str()), 0);
+  EXPECT_EQ(ReadBatchLine(session, 0, &line), kBatchMissing);
+  // The same link named by the user is the user's to follow.
+  EXPECT_EQ(ReadBatchLine(BatchFile{AT_FDCWD, batch}, 0, &line), kBatchLineRead);
+  unlink(batch.c_str());
+
+  ASSERT_EQ(mkfifo(batch.c_str(), 0600), 0);
+  EXPECT_EQ(ReadBatchLine(session, 0, &line), kBatchMissing);
+  unlink(batch.c_str());
+
+  ASSERT_EQ(rename(target.c_str(), batch.c_str()), 0);
+  ASSERT_EQ(ReadBatchLine(session, 0, &line), kBatchLineRead);
+  EXPECT_EQ(std::string(line.bytes, line.length), "echo target");
+  close(dir_fd);
 }
 
 }  // namespace

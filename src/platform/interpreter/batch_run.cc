@@ -13,14 +13,17 @@
 #include <string>
 #include <vector>
 
+#include "platform/batch_file_name.h"
 #include "platform/host/path_mapping.h"
-#include "platform/interpreter/batch_chain.h"
+#include "platform/interpreter/batch_bootstrap.h"
 #include "platform/interpreter/batch_command.h"
 #include "platform/interpreter/batch_directory.h"
-#include "platform/interpreter/batch_reader.h"
+#include "platform/interpreter/batch_location.h"
+#include "platform/interpreter/program_line.h"
 #include "platform/interpreter/shell_capture.h"
 #include "platform/interpreter/shell_form.h"
 #include "platform/interpreter/velmora_protocol.h"
+#include "platform/session/session_batch.h"
 
 namespace {
 
@@ -60,22 +63,6 @@ void ChangeDirectory(BatchRun* run, const BatchCommand& command) {
   if (!cwd.empty()) SetBatchVariable(&run->env, "PWD", cwd);
 }
 
-// The chain request a command left in the pipe, if any. The pipe is read
-// without waiting: something the command left running may still hold its
-// write end.
-bool TakeChainRequest(int read_fd, std::string* path, BatchArguments* args) {
-  fcntl(read_fd, F_SETFL, fcntl(read_fd, F_GETFL) | O_NONBLOCK);
-  char buffer[PIPE_BUF];
-  ssize_t n;
-  do {
-    n = read(read_fd, buffer, sizeof buffer);
-  } while (n < 0 && errno == EINTR);
-  if (n <= 0) return false;
-  // Only the first request counts: under DOS the first batch named ends
-  // the line.
-  return DecodeChainRequest(std::string_view(buffer, static_cast<size_t>(n)), path, args);
-}
-
 // "export NAME=value" lasts, as "set" does; a value in shell syntax is
 // what the shell makes of it. Unlike "set" the name keeps its case, and an
 // empty value is a value.
@@ -111,27 +98,13 @@ void RunHostLine(BatchRun* run, const ShellLine& line, bool* interrupted) {
     ReportFailure(run, ("Line not run: " + line.refused).c_str());
     return;
   }
-  int pipe_fds[2] = {-1, -1};
-  bool chaining = pipe2(pipe_fds, O_CLOEXEC) == 0;
-  int chain_fd = -1;
-  if (chaining) chain_fd = pipe_fds[1];
   std::string script = kInterruptTrap + line.prelude + line.script;
   std::vector<const char*> argv = {"sh", "-c", script.c_str(), "sh"};
   for (const std::string& value : line.values) argv.push_back(value.c_str());
   argv.push_back(nullptr);
-  ProgramEnd end = RunProgram("/bin/sh", const_cast<char* const*>(argv.data()), &run->env, chain_fd);
+  ProgramEnd end = RunProgram("/bin/sh", const_cast<char* const*>(argv.data()), run->env, -1);
   run->status = end.status;
   *interrupted = end.interrupted;
-  if (!chaining) return;
-  close(pipe_fds[1]);
-  std::string path;
-  BatchArguments args;
-  if (!end.interrupted && TakeChainRequest(pipe_fds[0], &path, &args)) {
-    run->path = path;
-    run->args = args;
-    run->offset = 0;
-  }
-  close(pipe_fds[0]);
 }
 
 // A velmora that failed has not written the lines that follow for this
@@ -140,20 +113,76 @@ void RunHostLine(BatchRun* run, const ShellLine& line, bool* interrupted) {
 // that did its job the batch reads on after the header it has written.
 bool EndsAfterVelmora(BatchRun* run) {
   if (run->status != 0) return true;
-  run->offset = OffsetAfterVelmora(run->path, run->offset);
+  run->offset = OffsetAfterVelmora(run->file, run->offset);
   return false;
+}
+
+// A "vlm" line: the batch goes on from the first line of the session's
+// vlm.bat, or of the FILE of "vlm --batch FILE", with the line's words as
+// its arguments. True when the batch ends here instead: the session's file
+// could not be made fit to run.
+bool HandOverBatch(BatchRun* run, const std::vector<std::string>& words) {
+  BatchArguments args;
+  BatchFile file{run->session->fd, kBatchFileName};
+  if (!words.empty() && words[0] == "--batch") {
+    if (words.size() < 2) {
+      ReportFailure(run, "vlm: --batch needs a FILE");
+      return false;
+    }
+    file = BatchFile{AT_FDCWD, AbsolutePath(words[1])};
+    int fd = OpenBatchFile(file);
+    if (fd < 0) {
+      fflush(stdout);
+      fprintf(stderr, "vlm: cannot open %s: %s\n", file.name.c_str(), strerror(errno));
+      run->status = 1;
+      return false;
+    }
+    close(fd);
+    args.values.assign(words.begin() + 1, words.end());
+  } else {
+    int status = PrepareSessionBatch(run);
+    if (status != 0) {
+      run->status = status;
+      return true;
+    }
+    args.values.push_back("vlm");
+    args.values.insert(args.values.end(), words.begin(), words.end());
+  }
+  run->file = file;
+  run->args = args;
+  run->offset = 0;
+  run->status = 0;
+  return false;
+}
+
+// A line that is not one of our own commands. True when the batch ends
+// with it.
+bool RunCommandLine(BatchRun* run, const BatchCommand& command) {
+  ProgramLine program = ReadProgramLine(command.text);
+  std::vector<std::string> words;
+  if (program.kind != kShellLine) words = ProgramLineWords(program.rest, run->args, run->env);
+  // "vlm --help" and the like are for the user's own vlm, through PATH.
+  bool option = !words.empty() && words[0][0] == '-' && words[0] != "--batch";
+  if (program.kind == kVlmLine && !option) return HandOverBatch(run, words);
+  if (program.kind == kVelmoraLine) {
+    ProgramEnd end = RunVelmora(run, words);
+    run->status = end.status;
+    return end.interrupted || EndsAfterVelmora(run);
+  }
+  bool interrupted = false;
+  RunHostLine(run, ShellFormOfLine(command.text, run->args, run->env), &interrupted);
+  return interrupted;
 }
 
 }  // namespace
 
 ProgramEnd RunProgram(const char* program, char* const* argv,
-                      BatchEnvironment* env, int chain_fd) {
-  std::vector<char*> block = EnvironmentBlock(env);
-  std::string chain_entry;
-  if (chain_fd >= 0) {
-    chain_entry = std::string(kChainVariable) + "=" + std::to_string(chain_fd);
-    block.insert(block.end() - 1, &chain_entry[0]);
+                      const BatchEnvironment& env, int session_fd) {
+  BatchEnvironment program_env = env;
+  if (session_fd >= 0) {
+    SetBatchVariable(&program_env, kSessionVariable, std::to_string(kSessionDescriptor));
   }
+  std::vector<char*> block = EnvironmentBlock(&program_env);
   struct sigaction ignore = {};
   struct sigaction old_int = {};
   struct sigaction old_quit = {};
@@ -167,7 +196,12 @@ ProgramEnd RunProgram(const char* program, char* const* argv,
   if (pid == 0) {
     sigaction(SIGINT, &old_int, nullptr);
     sigaction(SIGQUIT, &old_quit, nullptr);
-    if (chain_fd >= 0) fcntl(chain_fd, F_SETFD, 0);  // keep it across exec
+    // Every other descriptor of ours is closed on exec.
+    if (session_fd == kSessionDescriptor) {
+      fcntl(session_fd, F_SETFD, 0);
+    } else if (session_fd >= 0 && dup2(session_fd, kSessionDescriptor) < 0) {
+      _exit(127);
+    }
     execve(program, argv, block.data());
     fprintf(stderr, "vlm: %s: %s\n", program, strerror(errno));
     _exit(127);
@@ -188,10 +222,18 @@ ProgramEnd RunProgram(const char* program, char* const* argv,
   return end;
 }
 
-bool FindBatchLabel(const char* path, std::string_view label, uint64_t* offset) {
+ProgramEnd RunVelmora(BatchRun* run, const std::vector<std::string>& words) {
+  std::vector<const char*> argv = {"velmora"};
+  for (const std::string& word : words) argv.push_back(word.c_str());
+  argv.push_back(nullptr);
+  return RunProgram(run->velmora.c_str(), const_cast<char* const*>(argv.data()), run->env,
+                    run->session->fd);
+}
+
+bool FindBatchLabel(const BatchFile& file, std::string_view label, uint64_t* offset) {
   uint64_t at = 0;
   BatchLine line;
-  while (ReadBatchLine(path, at, &line) == kBatchLineRead) {
+  while (ReadBatchLine(file, at, &line) == kBatchLineRead) {
     std::string text = ConvertShiftJis(std::string_view(line.bytes, line.length));
     std::string_view name = LabelOfLine(text);
     at = line.next_offset;
@@ -206,7 +248,7 @@ bool FindBatchLabel(const char* path, std::string_view label, uint64_t* offset) 
 int RunBatch(BatchRun* run) {
   BatchLine line;
   for (;;) {
-    BatchRead read = ReadBatchLine(run->path.c_str(), run->offset, &line);
+    BatchRead read = ReadBatchLine(run->file, run->offset, &line);
     if (read == kBatchEnded) return run->status;
     if (read == kBatchMissing) {
       ReportFailure(run, "Batch file missing");
@@ -266,19 +308,14 @@ int RunBatch(BatchRun* run) {
         ReportFailure(run, "Syntax error");
         break;
       case kBatchGoto:
-        if (!FindBatchLabel(run->path.c_str(), command.text, &run->offset)) {
+        if (!FindBatchLabel(run->file, command.text, &run->offset)) {
           ReportFailure(run, "Label not found");
           return run->status;
         }
         break;
-      case kBatchHostCommand: {
-        bool interrupted = false;
-        bool velmora = StartsVelmora(std::string_view(line.bytes, line.length));
-        RunHostLine(run, ShellFormOfLine(command.text, run->args, run->env), &interrupted);
-        if (interrupted) return run->status;
-        if (velmora && EndsAfterVelmora(run)) return run->status;
+      case kBatchHostCommand:
+        if (RunCommandLine(run, command)) return run->status;
         break;
-      }
     }
   }
 }

@@ -4,12 +4,15 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
+#include <string.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <vector>
 
 #include "platform/host/path_mapping.h"
+#include "platform/interpreter/session_directory.h"
 
 namespace {
 
@@ -19,10 +22,11 @@ namespace {
 // the function's. The subshell execs vlm, so that a Ctrl-C reaches vlm and
 // not a subshell that would die of it; "@EXEC@" is the shell's way of
 // exec'ing the program and not this function (zsh's plain exec runs
-// functions).
+// functions). The file comes from vlm itself (shell_return.h); if none
+// can be made, vlm runs without it.
 constexpr const char* kFunction =
     "vlm() {\n"
-    "  set -- \"$(mktemp \"${TMPDIR:-/tmp}/vlm-cd.XXXXXX\" 2>/dev/null)\" \"$@\"\n"
+    "  set -- \"$(command vlm --directory-file 2>/dev/null)\" \"$@\"\n"
     "  if [ -z \"$1\" ]; then shift; command vlm \"$@\"; return; fi\n"
     "  (VLM_DIRECTORY_FILE=$1; export VLM_DIRECTORY_FILE; shift; @EXEC@ vlm \"$@\")\n"
     "  set -- \"$?\" \"$1\"\n"
@@ -49,6 +53,32 @@ const char* ShellInitText(std::string_view shell) {
   if (shell == "bash" || shell == "sh") return posix.c_str();
   if (shell == "zsh") return zsh.c_str();
   return nullptr;
+}
+
+bool MakeDirectoryFile(const char* runtime_dir, const char* tmp_dir, std::string* path,
+                       std::string* error) {
+  std::string base;
+  int base_fd = OpenSessionBase(runtime_dir, tmp_dir, &base, error);
+  if (base_fd < 0) return false;
+  // A name nobody else's run takes: several shells of the user's may ask
+  // at once, and an earlier function cut short may have left a file.
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    unsigned char random[6];
+    if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) break;
+    std::string name = "cd-";
+    for (unsigned char byte : random) name += "0123456789abcdef"[byte % 16];
+    int fd = openat(base_fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                    0600);
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd < 0) break;
+    close(fd);
+    close(base_fd);
+    *path = base + "/" + name;
+    return true;
+  }
+  *error = "cannot make a file in " + base + ": " + strerror(errno);
+  close(base_fd);
+  return false;
 }
 
 DirectoryReturn TakeDirectoryReturn(BatchEnvironment* env) {

@@ -96,6 +96,29 @@ TEST_F(ShellReturnTest, NoFunctionNoFile) {
   EXPECT_EQ(ReadFile(file_), "old");
 }
 
+// The function's file lies in the session base, a new one each time, and
+// never in a TMPDIR that others could change.
+TEST_F(ShellReturnTest, TheFunctionsFileLiesInTheSessionBase) {
+  std::string shared = dir_ + "/shared";
+  ASSERT_EQ(mkdir(shared.c_str(), 0700), 0);
+  ASSERT_EQ(chmod(shared.c_str(), 0777), 0);
+  std::string runtime = dir_ + "/run";
+  ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
+  std::string first, second, error;
+  ASSERT_TRUE(MakeDirectoryFile(runtime.c_str(), shared.c_str(), &first, &error)) << error;
+  ASSERT_TRUE(MakeDirectoryFile(runtime.c_str(), shared.c_str(), &second, &error)) << error;
+  EXPECT_EQ(first.substr(0, runtime.size() + 12), runtime + "/velmora/cd-");
+  EXPECT_NE(first, second);
+  struct stat st;
+  ASSERT_EQ(lstat(first.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(st.st_size, 0);
+  EXPECT_EQ(rmdir(shared.c_str()), 0);  // nothing was made in it
+  std::string command = "rm -rf '" + runtime + "'";
+  ASSERT_EQ(system(command.c_str()), 0);
+}
+
 TEST(ShellInitText, TheThreeShells) {
   for (const char* shell : {"bash", "zsh", "sh"}) EXPECT_NE(ShellInitText(shell), nullptr);
   EXPECT_EQ(ShellInitText("fish"), nullptr);

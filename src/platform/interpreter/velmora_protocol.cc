@@ -1,9 +1,8 @@
 #include "platform/interpreter/velmora_protocol.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
-#include "platform/interpreter/ascii_case.h"
+#include <string>
 
 namespace {
 
@@ -18,8 +17,8 @@ bool BeginsWith(std::string_view bytes, std::string_view prefix) {
 }
 
 // The first bytes of the file, at most `size`; "" when it cannot be read.
-std::string FirstBytes(const std::string& path, size_t size) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+std::string FirstBytes(const BatchFile& file, size_t size) {
+  int fd = OpenBatchFile(file);
   if (fd < 0) return std::string();
   std::string bytes(size, '\0');
   size_t got = 0;
@@ -42,26 +41,17 @@ bool BeginsWithVelmoraHeader(std::string_view bytes) {
   return false;
 }
 
-bool HoldsVelmoraHeader(const std::string& path) {
-  return BeginsWithVelmoraHeader(FirstBytes(path, kLongestVelmoraHeader));
+bool HoldsVelmoraHeader(const BatchFile& file) {
+  return BeginsWithVelmoraHeader(FirstBytes(file, kLongestVelmoraHeader));
 }
 
-bool StartsVelmora(std::string_view line) {
-  size_t at = line.find_first_not_of(" \t");
-  if (at != std::string_view::npos && line[at] == '@') at = line.find_first_not_of(" \t", at + 1);
-  if (at == std::string_view::npos) return false;
-  std::string_view rest = line.substr(at);
-  size_t end = rest.find_first_of(" \t");
-  return SameIgnoringAsciiCase(rest.substr(0, end), "velmora");
-}
-
-uint64_t OffsetAfterVelmora(const std::string& path, uint64_t offset) {
+uint64_t OffsetAfterVelmora(const BatchFile& file, uint64_t offset) {
   bool after_a_line_2 = false;
   for (std::string_view header : kHeaders) {
     if (offset == header.size() - kShift.size()) after_a_line_2 = true;
   }
   if (!after_a_line_2) return offset;
-  std::string bytes = FirstBytes(path, kLongestVelmoraHeader);
+  std::string bytes = FirstBytes(file, kLongestVelmoraHeader);
   for (std::string_view header : kHeaders) {
     if (BeginsWith(bytes, header)) return header.size() - kShift.size();
   }

@@ -8,8 +8,9 @@
 
 #include <stdint.h>
 
-#include <string>
 #include <string_view>
+
+#include "platform/interpreter/batch_reader.h"
 
 // The longer header: the bytes to read to tell whether a file has one.
 constexpr size_t kLongestVelmoraHeader = 30;
@@ -19,17 +20,13 @@ bool BeginsWithVelmoraHeader(std::string_view bytes);
 
 // True when the file can be read and begins with a header; false for one
 // that is missing, empty, cut short or holds anything else at its start.
-bool HoldsVelmoraHeader(const std::string& path);
-
-// True for a batch line (as read, before expansion) that starts velmora:
-// its first word, past blanks and an "@", is "velmora" in any case.
-bool StartsVelmora(std::string_view line);
+bool HoldsVelmoraHeader(const BatchFile& file);
 
 // Where to read on after a velmora line that ended at `offset`: just past
 // line 2 of the header velmora has now written. A velmora told another DOS
 // version than the one before writes a header one byte longer or shorter;
 // read on at the old offset, the interpreter would run the rest of "shift"
 // as a command. Any other offset, or a file without a header, is kept.
-uint64_t OffsetAfterVelmora(const std::string& path, uint64_t offset);
+uint64_t OffsetAfterVelmora(const BatchFile& file, uint64_t offset);
 
 #endif  // VELMORA_PLATFORM_INTERPRETER_VELMORA_PROTOCOL_H_

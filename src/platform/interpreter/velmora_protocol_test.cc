@@ -31,24 +31,6 @@ TEST(VelmoraProtocol, TellsAHeaderByItsBytes) {
   for (const Case& c : cases) EXPECT_EQ(BeginsWithVelmoraHeader(c.bytes), c.header) << c.bytes;
 }
 
-TEST(VelmoraProtocol, TellsTheLineThatStartsVelmora) {
-  struct Case {
-    const char* line;
-    bool starts;
-  } cases[] = {
-      {"velmora %1", true},
-      {"VELMORA MAIN.MNU", true},
-      {"@velmora", true},
-      {"  @ \tvelmora %1", true},
-      {"velmorax %1", false},
-      {"echo velmora", false},
-      {"/usr/bin/velmora %1", false},
-      {"", false},
-      {"@", false},
-  };
-  for (const Case& c : cases) EXPECT_EQ(StartsVelmora(c.line), c.starts) << c.line;
-}
-
 TEST(VelmoraProtocol, ReadsOnAfterLineTwoOfTheHeaderNowWritten) {
   char name[] = "/tmp/vlm-protocol-XXXXXX";
   int fd = mkstemp(name);
@@ -74,10 +56,11 @@ TEST(VelmoraProtocol, ReadsOnAfterLineTwoOfTheHeaderNowWritten) {
   };
   for (const Case& c : cases) {
     write_file(c.now);
-    EXPECT_EQ(OffsetAfterVelmora(name, c.offset), c.resumed) << c.now << c.offset;
+    EXPECT_EQ(OffsetAfterVelmora(BatchFile{AT_FDCWD, name}, c.offset), c.resumed)
+        << c.now << c.offset;
   }
   unlink(name);
-  EXPECT_FALSE(HoldsVelmoraHeader(name));
+  EXPECT_FALSE(HoldsVelmoraHeader(BatchFile{AT_FDCWD, name}));
 }
 
 }  // namespace

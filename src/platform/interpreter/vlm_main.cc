@@ -11,38 +11,29 @@
 
 #include <string>
 
+#include "platform/batch_file_name.h"
 #include "platform/interpreter/batch_bootstrap.h"
-#include "platform/interpreter/batch_chain.h"
 #include "platform/interpreter/batch_environment.h"
 #include "platform/interpreter/batch_location.h"
 #include "platform/interpreter/batch_run.h"
+#include "platform/interpreter/descriptors.h"
 #include "platform/interpreter/session_directory.h"
-#include "platform/session/session_batch.h"
 #include "platform/interpreter/shell_return.h"
 #include "platform/interpreter/vlm_options.h"
+#include "platform/session/session_batch.h"
 
 extern char** environ;
 
 namespace {
 
-bool Readable(const std::string& path) {
-  int fd = open(path.c_str(), O_RDONLY);
-  if (fd < 0) return false;
-  close(fd);
-  return true;
-}
-
-// Started from a line of a running batch: that batch goes on with the
-// session's vlm.bat, as under DOS, instead of running it nested. The
-// session and its lock are the running interpreter's. False when there is
-// no running batch of a session to hand over to; true, with the status to
-// end with, when handed over or when the batch file could not be made.
-bool HandOverSessionBatch(const std::string& velmora, BatchRun* run, int* status) {
-  Session joined;
-  if (!ChainRequested() || !JoinSession(getenv(kSessionVariable), &joined)) return false;
-  SetBatchVariable(&run->env, kSessionVariable, joined.dir);
-  *status = PrepareSessionBatch(joined, velmora, &run->env);
-  return *status != 0 || SendChainRequest(joined.batch, run->args);
+// The velmora beside this vlm, by its absolute path: PATH may hold
+// anything, even a directory of someone else's, and a directory whose name
+// holds ":" cannot be put on it at all.
+std::string VelmoraBesideUs(const char* argv0) {
+  std::string own = OwnExecutablePath();
+  if (own.empty() && strchr(argv0, '/') != nullptr) own = AbsolutePath(argv0);
+  if (own.empty()) return own;
+  return DirectoryOfPath(own) + "/velmora";
 }
 
 }  // namespace
@@ -52,51 +43,46 @@ int main(int argc, char** argv) {
   if (AnswerVlmOptions(argc, argv, &answered)) return answered;
   bool named_batch = argc >= 2 && strcmp(argv[1], "--batch") == 0;
 
-  std::string own = OwnExecutablePath();
-  if (own.empty() && strchr(argv[0], '/') != nullptr) own = AbsolutePath(argv[0]);
-  if (own.empty()) {
+  SealDescriptors();
+  BatchRun run;
+  run.velmora = VelmoraBesideUs(argv[0]);
+  if (run.velmora.empty()) {
     fputs("vlm: cannot tell the directory this program lies in\n", stderr);
     return 1;
   }
-  std::string bin_dir = DirectoryOfPath(own);
-  std::string velmora = bin_dir + "/velmora";
-
-  BatchRun run;
   run.env = EnvironmentFromStrings(environ);
-  // Ours to give to each command; an inherited one is not for them.
-  SetBatchVariable(&run.env, kChainVariable, "");
-  // So that the line "velmora %1" finds the program by that name.
-  PrependToPath(&run.env, bin_dir);
+  // Ours to give to velmora alone; an inherited one names nothing of ours.
+  SetBatchVariable(&run.env, kSessionVariable, "");
   DirectoryReturn back = TakeDirectoryReturn(&run.env);
 
   if (named_batch) {
-    run.path = AbsolutePath(argv[2]);
-    for (int i = 2; i < argc; ++i) run.args.values.emplace_back(argv[i]);
-    if (!Readable(run.path)) {
-      fprintf(stderr, "vlm: cannot open %s: %s\n", run.path.c_str(), strerror(errno));
+    run.file = BatchFile{AT_FDCWD, AbsolutePath(argv[2])};
+    int fd = OpenBatchFile(run.file);
+    if (fd < 0) {
+      fprintf(stderr, "vlm: cannot open %s: %s\n", run.file.name.c_str(), strerror(errno));
       return 1;
     }
-    if (SendChainRequest(run.path, run.args)) return 0;
+    close(fd);
+    for (int i = 2; i < argc; ++i) run.args.values.emplace_back(argv[i]);
   } else {
+    run.file = BatchFile{-1, kBatchFileName};
     run.args.values.emplace_back("vlm");
     for (int i = 1; i < argc; ++i) run.args.values.emplace_back(argv[i]);
-    int status = 0;
-    if (HandOverSessionBatch(velmora, &run, &status)) return status;
   }
 
   // A session of this run's own, held until it ends, even for a named
-  // batch: a "vlm MENUFILE" line in it hands over to the session's vlm.bat.
+  // batch: its velmora and vlm lines need one.
   Session session;
   std::string error;
-  if (!OpenSession(&session, &error)) {
+  if (!OpenSession(getenv("XDG_RUNTIME_DIR"), getenv("TMPDIR"), &session, &error)) {
     fprintf(stderr, "vlm: %s\n", error.c_str());
     return 1;
   }
-  SetBatchVariable(&run.env, kSessionVariable, session.dir);
+  run.session = &session;
   if (!named_batch) {
-    int status = PrepareSessionBatch(session, velmora, &run.env);
+    run.file.dir_fd = session.fd;
+    int status = PrepareSessionBatch(&run);
     if (status != 0) return status;
-    run.path = session.batch;
   }
   int status = RunBatch(&run);
   PassDirectoryBack(back);

@@ -1,7 +1,10 @@
 #include "platform/interpreter/vlm_options.h"
 
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
+
+#include <string>
 
 #include "driver/version.h"
 #include "platform/host/option_output.h"
@@ -57,6 +60,19 @@ int PrintShellInit(int argc, const char* const* argv) {
   return FinishOptionOutput("vlm");
 }
 
+// For the function of --shell-init: the file it hands vlm, made in the
+// session base and named on standard output.
+int PrintDirectoryFile() {
+  std::string path;
+  std::string error;
+  if (!MakeDirectoryFile(getenv("XDG_RUNTIME_DIR"), getenv("TMPDIR"), &path, &error)) {
+    fprintf(stderr, "vlm: %s\n", error.c_str());
+    return 1;
+  }
+  puts(path.c_str());
+  return 0;
+}
+
 }  // namespace
 
 bool AnswerVlmOptions(int argc, const char* const* argv, int* status) {
@@ -68,6 +84,8 @@ bool AnswerVlmOptions(int argc, const char* const* argv, int* status) {
     *status = PrintVersion();
   } else if (strcmp(first, "--shell-init") == 0) {
     *status = PrintShellInit(argc, argv);
+  } else if (strcmp(first, "--directory-file") == 0 && argc == 2) {
+    *status = PrintDirectoryFile();
   } else if (strcmp(first, "--batch") == 0) {
     if (argc >= 3) return false;
     *status = Mistake("--batch takes the batch file to run", nullptr);

@@ -1,5 +1,6 @@
 // vlm's own options, answered before anything of a session is touched:
-// --help (-h), --version and --shell-init print and end; --batch FILE is
+// --help (-h), --version, --shell-init and --directory-file (which the
+// function of --shell-init asks for) print and end; --batch FILE is
 // a run. Any other first argument that starts with "-" is a mistake, never
 // a menu file (a menu file of that name is given as ./-NAME).
 #ifndef VELMORA_PLATFORM_INTERPRETER_VLM_OPTIONS_H_

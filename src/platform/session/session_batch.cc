@@ -1,24 +1,20 @@
 #include "platform/session/session_batch.h"
 
-#include <errno.h>
-#include <string.h>
-#include <sys/stat.h>
+#include <limits.h>
 
-#include "platform/batch_file_name.h"
-
-std::string SessionBatchPath(std::string_view session_dir) {
-  std::string path(session_dir);
-  if (path.empty() || path.back() != '/') path += '/';
-  return path + kBatchFileName;
-}
-
-std::string PrivateDirectoryTrouble(const std::string& path, uid_t uid) {
-  if (path.empty() || path[0] != '/') return "it is not an absolute path";
-  struct stat st;
-  if (lstat(path.c_str(), &st) != 0) return strerror(errno);
-  if (S_ISLNK(st.st_mode)) return "it is a symbolic link";
+std::string PrivateDirectoryTrouble(const struct stat& st, uid_t uid) {
   if (!S_ISDIR(st.st_mode)) return "it is not a directory";
   if (st.st_uid != uid) return "it belongs to another user";
   if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) return "others can write to it";
   return std::string();
+}
+
+int SessionDescriptorOf(const char* value) {
+  if (value == nullptr || *value == '\0') return -1;
+  long fd = 0;
+  for (const char* c = value; *c != '\0'; ++c) {
+    if (*c < '0' || *c > '9' || fd > INT_MAX / 10) return -1;
+    fd = fd * 10 + (*c - '0');
+  }
+  return fd <= INT_MAX ? static_cast<int>(fd) : -1;
 }

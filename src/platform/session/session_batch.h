@@ -1,25 +1,28 @@
-// The batch directory of a vlm session, as both programs see it. vlm gives
-// each run a private directory of its own and runs the vlm.bat in it;
-// velmora, told that directory in VELMORA_SESSION, writes vlm.bat there.
-// Both take the file's place from SessionBatchPath, so they cannot look in
-// two places.
+// The session of a vlm run, as both programs see it. vlm opens a private
+// directory of the user's own, holds it open and locked for the run, runs
+// the vlm.bat in it, and hands the directory to the velmora it starts, and
+// to nothing else, as descriptor kSessionDescriptor, named in
+// VELMORA_SESSION. velmora then reaches the directory through that
+// descriptor, never by a name someone could swap, and writes vlm.bat there
+// (batch_file_name.h).
 #ifndef VELMORA_PLATFORM_SESSION_SESSION_BATCH_H_
 #define VELMORA_PLATFORM_SESSION_SESSION_BATCH_H_
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <string>
-#include <string_view>
 
 constexpr const char* kSessionVariable = "VELMORA_SESSION";
+constexpr int kSessionDescriptor = 3;
 
-// The host path of the session's batch file: the directory and the name
-// velmora gives the file (batch_file_name.h).
-std::string SessionBatchPath(std::string_view session_dir);
+// Why the directory, as fstat gives it, is no private directory of the
+// user's own: not a directory, owned by another user, or writable by its
+// group or by others. "" when it is one.
+std::string PrivateDirectoryTrouble(const struct stat& st, uid_t uid);
 
-// Why the path is no private directory of the user's own: not absolute,
-// missing, a symbolic link, not a directory, owned by another user, or
-// writable by its group or by others. "" when it is one.
-std::string PrivateDirectoryTrouble(const std::string& path, uid_t uid);
+// The descriptor a VELMORA_SESSION value names (decimal digits, no more),
+// or -1.
+int SessionDescriptorOf(const char* value);
 
 #endif  // VELMORA_PLATFORM_SESSION_SESSION_BATCH_H_

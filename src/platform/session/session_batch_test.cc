@@ -1,56 +1,40 @@
 #include "platform/session/session_batch.h"
 
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <string>
-
 #include <gtest/gtest.h>
 
 namespace {
 
-TEST(SessionBatch, FileLiesInTheSessionDirectory) {
-  EXPECT_EQ(SessionBatchPath("/run/user/1000/velmora/pts-3"),
-            "/run/user/1000/velmora/pts-3/vlm.bat");
-  EXPECT_EQ(SessionBatchPath("/tmp/s/"), "/tmp/s/vlm.bat");
+TEST(SessionBatch, OnlyAPrivateDirectoryOfTheUsersOwn) {
+  struct Case {
+    mode_t mode;
+    uid_t owner;
+    const char* trouble;
+  } cases[] = {
+      {S_IFDIR | 0700, 1000, ""},
+      {S_IFDIR | 0755, 1000, ""},
+      {S_IFDIR | 0720, 1000, "others can write to it"},
+      {S_IFDIR | 0702, 1000, "others can write to it"},
+      {S_IFDIR | 01777, 1000, "others can write to it"},  // sticky is not private
+      {S_IFDIR | 0700, 0, "it belongs to another user"},
+      {S_IFREG | 0600, 1000, "it is not a directory"},
+      {S_IFIFO | 0600, 1000, "it is not a directory"},
+  };
+  for (const Case& c : cases) {
+    struct stat st = {};
+    st.st_mode = c.mode;
+    st.st_uid = c.owner;
+    EXPECT_EQ(PrivateDirectoryTrouble(st, 1000), c.trouble) << std::oct << c.mode;
+  }
 }
 
-class PrivateDirectory : public testing::Test {
- protected:
-  void SetUp() override {
-    char name[] = "/tmp/vlm-session-batch-XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    dir_ = name;
+TEST(SessionBatch, TheVariableNamesADescriptorByItsNumberAlone) {
+  EXPECT_EQ(SessionDescriptorOf("3"), 3);
+  EXPECT_EQ(SessionDescriptorOf("17"), 17);
+  for (const char* value : {"", "-3", "+3", " 3", "3 ", "3x", "/run/user/1000/velmora/pts-3",
+                            "99999999999999999999"}) {
+    EXPECT_EQ(SessionDescriptorOf(value), -1) << value;
   }
-  void TearDown() override {
-    unlink((dir_ + "/link").c_str());
-    unlink((dir_ + "/file").c_str());
-    rmdir((dir_ + "/sub").c_str());
-    rmdir(dir_.c_str());
-  }
-  std::string dir_;
-};
-
-TEST_F(PrivateDirectory, RefusesWhatOthersCouldChange) {
-  ASSERT_EQ(mkdir((dir_ + "/sub").c_str(), 0700), 0);
-  ASSERT_EQ(symlink((dir_ + "/sub").c_str(), (dir_ + "/link").c_str()), 0);
-  FILE* f = fopen((dir_ + "/file").c_str(), "w");
-  ASSERT_NE(f, nullptr);
-  fclose(f);
-  uid_t me = getuid();
-  EXPECT_EQ(PrivateDirectoryTrouble(dir_ + "/sub", me), "");
-  EXPECT_EQ(PrivateDirectoryTrouble(dir_ + "/link", me), "it is a symbolic link");
-  EXPECT_EQ(PrivateDirectoryTrouble(dir_ + "/file", me), "it is not a directory");
-  EXPECT_NE(PrivateDirectoryTrouble(dir_ + "/none", me), "");
-  EXPECT_EQ(PrivateDirectoryTrouble("relative/dir", me), "it is not an absolute path");
-  EXPECT_EQ(PrivateDirectoryTrouble(dir_ + "/sub", me + 1), "it belongs to another user");
-  for (mode_t mode : {0720, 0702, 0777}) {
-    ASSERT_EQ(chmod((dir_ + "/sub").c_str(), mode), 0);
-    EXPECT_EQ(PrivateDirectoryTrouble(dir_ + "/sub", me), "others can write to it") << mode;
-  }
-  ASSERT_EQ(chmod((dir_ + "/sub").c_str(), 0755), 0);
-  EXPECT_EQ(PrivateDirectoryTrouble(dir_ + "/sub", me), "");
+  EXPECT_EQ(SessionDescriptorOf(nullptr), -1);
 }
 
 }  // namespace
