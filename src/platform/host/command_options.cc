@@ -3,7 +3,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "platform/session/session_batch.h"
+#include "session/session_batch.h"
 
 CommandOptions ReadCommandOptions(int argc, const char* const* argv) {
   CommandOptions options{kActionRun, nullptr};

@@ -8,7 +8,6 @@
 #include <utility>
 #include <vector>
 
-#include "platform/batch_file_name.h"
 #include "platform/dos.h"
 #include "platform/host.h"
 #include "platform/host/command_options.h"
@@ -16,6 +15,7 @@
 #include "platform/host/program_drive.h"
 #include "platform/host/settings.h"
 #include "platform/host/write_all.h"
+#include "session/batch_file_name.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "platform/host.h"
 #include "platform/host/scratch_directory.h"
 #include "platform/host/settings.h"
-#include "platform/session/session_batch.h"
+#include "session/session_batch.h"
 
 namespace {
 

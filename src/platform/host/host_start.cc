@@ -12,14 +12,14 @@
 #include "platform/dos.h"
 #include "platform/host.h"
 #include "platform/host/encoding.h"
-#include "platform/host/program_drive.h"
 #include "platform/host/host_diagnostics.h"
+#include "platform/host/program_drive.h"
 #include "platform/host/settings.h"
 #include "platform/host/start_values.h"
-#include "platform/host/terminal.h"
-#include "platform/host/terminal_codeset.h"
+#include "platform/host/terminal/terminal.h"
+#include "platform/host/terminal/terminal_codeset.h"
 #include "platform/machine.h"
-#include "platform/session/session_batch.h"
+#include "session/session_batch.h"
 
 extern char** environ;
 

@@ -6,7 +6,7 @@
 #include "platform/display.h"
 #include "platform/host.h"
 #include "platform/host/host_diagnostics.h"
-#include "platform/host/terminal.h"
+#include "platform/host/terminal/terminal.h"
 #include "platform/host/write_all.h"
 #include "platform/termination.h"
 
