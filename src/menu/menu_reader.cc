@@ -57,6 +57,9 @@ void NoteLineForm(MenuFileReader& reader) {
   if (reader.line_number == 1 && shape.line_feeds > 0 && shape.end == kTextLineEndNone) {
     reader.line_feeds_only = true;
   }
+  // Once a line is not UTF-8 the answer is settled; past the lines to judge
+  // it is what they said.
+  if (reader.not_utf8 || reader.line_number > reader.utf8_lines_judged) return;
   bool cut = shape.size > reader.line.length;
   Utf8Form form = ClassifyUtf8(reader.line.bytes, reader.line.length, cut);
   if (form == kUtf8Invalid) reader.not_utf8 = true;
@@ -132,6 +135,7 @@ void OpenMenuFile(MenuFileReader& reader, MenuRecord* root) {
   reader.line_feeds_only = false;
   reader.first_utf8_line = 0;
   reader.not_utf8 = false;
+  reader.utf8_lines_judged = kUtf8HintLines;
   ShortString<79> path = MenuFilePath();
   NoteCutPath(path, MenuFilePathLimit());
   TextAssign(reader.file, path);

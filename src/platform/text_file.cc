@@ -108,6 +108,46 @@ void OpenTextFile(TextFile& file, bool writing) {
   StartFile(file, handle, writing);
 }
 
+// Whether the bytes hold an LF or a 1Ah: both are rare inside a line (the
+// LF after its CR is not inside it), and they differ in one bit only, so
+// sixteen bytes are looked at in one step for either. A large file is then
+// gone over at about the speed of the search for its CRs.
+bool HoldsLineFeedOrEnd(const uint8_t* bytes, size_t size) {
+  if (size < 16) {
+    for (size_t i = 0; i < size; i++) {
+      if ((bytes[i] | 0x10) == kEndOfFileByte) return true;
+    }
+    return false;
+  }
+  typedef uint8_t Bytes16 __attribute__((vector_size(16)));
+  auto holds = [bytes](size_t at) {
+    Bytes16 v;
+    memcpy(&v, bytes + at, sizeof v);
+    auto hit = (v | 0x10) == kEndOfFileByte;
+    uint64_t halves[2];
+    memcpy(halves, &hit, sizeof halves);
+    return (halves[0] | halves[1]) != 0;
+  };
+  for (size_t i = 0; i + 16 < size; i += 16) {
+    if (holds(i)) return true;
+  }
+  // The last sixteen bytes, overlapping those already seen.
+  return holds(size - 16);
+}
+
+// LF bytes within a line, looked for rather than every byte compared.
+uint32_t CountLineFeeds(const uint8_t* bytes, size_t size) {
+  uint32_t count = 0;
+  const uint8_t* end = bytes + size;
+  while (bytes < end) {
+    const void* lf = memchr(bytes, kLineFeed, static_cast<size_t>(end - bytes));
+    if (lf == nullptr) break;
+    count++;
+    bytes = static_cast<const uint8_t*>(lf) + 1;
+  }
+  return count;
+}
+
 // The body of TextReadLine: the line's bytes into `line`, what the line
 // was like into `shape`.
 void ReadLineInto(TextFile& file, ShortString<255>& line, TextLineShape& shape) {
@@ -117,18 +157,24 @@ void ReadLineInto(TextFile& file, ShortString<255>& line, TextLineShape& shape) 
     const void* cr = memchr(start, kCarriageReturn, available);
     size_t span = cr ? static_cast<size_t>(static_cast<const uint8_t*>(cr) - start)
                      : available;
-    const void* eof = memchr(start, kEndOfFileByte, span);
-    if (eof) span = static_cast<size_t>(static_cast<const uint8_t*>(eof) - start);
+    uint8_t stop = cr ? kCarriageReturn : 0;
+    if (HoldsLineFeedOrEnd(start, span)) {
+      const void* eof = memchr(start, kEndOfFileByte, span);
+      if (eof != nullptr) {
+        span = static_cast<size_t>(static_cast<const uint8_t*>(eof) - start);
+        stop = kEndOfFileByte;
+      }
+      shape.line_feeds += CountLineFeeds(start, span);
+    }
 
     // Past the first 255 bytes the rest of the line is only skipped.
     size_t room = kLineCapacity - line.length;
     AppendShort(line, start, span < room ? span : room);
     shape.size += static_cast<uint32_t>(span);
-    for (size_t i = 0; i < span; i++) shape.line_feeds += start[i] == kLineFeed;
     file.position = static_cast<uint16_t>(file.position + span);
 
-    if (eof) return;  // the end marker stays for TextEof to see
-    if (cr) {
+    if (stop == kEndOfFileByte) return;  // the end marker stays for TextEof to see
+    if (stop == kCarriageReturn) {
       file.position++;
       shape.end = kTextLineEndCr;
       if (FillBuffer(file) && file.buffer[file.position] == kLineFeed) {
