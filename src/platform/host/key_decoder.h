@@ -7,6 +7,9 @@
 #include <stddef.h>
 #include <stdint.h>
 
+// The key code of ESC.
+constexpr uint8_t kKeyCodeEsc = 0x00;
+
 struct KeyEvent {
   uint8_t key_code;
   uint8_t character;
