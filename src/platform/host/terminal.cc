@@ -344,6 +344,9 @@ void ContinueRun() {
 
 // Ctrl-Z or SIGTSTP: the terminal as the shell wants it, then the whole job
 // stops, as a shell expects of a job (the vlm that started Velmora too).
+// The kernel does not stop a group without a job-control shell above it (a
+// shell with job control off, a program started by tmux itself); there the
+// run stops alone, as asked, until a SIGCONT from outside.
 void SuspendRun() {
   DisplaySuspend();
   RestoreTerminalMode();
@@ -352,8 +355,10 @@ void SuspendRun() {
   sigemptyset(&own);
   sigaddset(&own, SIGTSTP);
   sigprocmask(SIG_UNBLOCK, &own, nullptr);
+  g_continued = 0;
   kill(0, SIGTSTP);
-  // Stopped here until SIGCONT.
+  // Stopped here until SIGCONT, whose handler has run by now.
+  if (!g_continued) raise(SIGSTOP);
   Catch(SIGTSTP, OnSuspend, false);
   ContinueRun();
 }
