@@ -187,3 +187,25 @@ class HangUpWithoutSighup(TerminalTest):
     def test_a_fifo_nobody_writes(self):
         os.mkfifo(os.path.join(self.work, "F.MNU"))
         self.assert_ends_with_the_terminal("velmora F.MNU")
+
+
+class OneCaretC(TerminalTest):
+    """The terminal echoes a typed Ctrl-C itself while it is in the shell's
+    mode; the break's own ^C is then not written a second time."""
+
+    def test_ctrl_c_before_the_box_shows_one_caret_c(self):
+        os.mkfifo(os.path.join(self.work, "F.MNU"))
+        for command, how in (("velmora /dev/zero", "typed"), ("velmora F.MNU", "typed"),
+                             ("velmora F.MNU", "sent")):
+            with self.subTest(command=command, how=how):
+                self.term.clear()
+                self.term.run(command + "; echo status=$?")
+                wait_until(lambda: self.term.child_of_shell("velmora"), "velmora")
+                time.sleep(0.3)
+                if how == "typed":
+                    self.term.keys("C-c")
+                else:
+                    os.kill(int(self.term.child_of_shell("velmora")), signal.SIGINT)
+                screen = self.term.wait_for_text("status=255")
+                self.assertEqual(screen.count("^C"), 1, screen)
+                self.assert_terminal_normal()
