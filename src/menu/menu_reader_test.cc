@@ -348,6 +348,21 @@ TEST_F(MenuReaderTest, TheUtf8HintIsDecidedFromTheFirstLines) {
   }
 }
 
+// Comment lines past the first ones are passed over unread; they still count
+// as lines for what a hint says.
+TEST_F(MenuReaderTest, CommentsPassedOverStillCountAsLines) {
+  std::string bytes;
+  for (int i = 0; i < 3000; i++) bytes += ";comment\r\n";
+  bytes += "*a A\r\n";
+  for (int i = 0; i < 30; i++) bytes += ";between\r\necho\r\n";
+  for (int i = 0; i < 31; i++) bytes += "echo\r\n";
+  EXPECT_EQ(Load(bytes), 201);
+  ASSERT_EQ(g_memory_host.menu_file_hints.size(), 1u);
+  // 3000 comments, the header, 30 pairs, then the 31st of the next lines.
+  EXPECT_NE(g_memory_host.menu_file_hints[0].find("(line 3092 is the 61st)"), std::string::npos)
+      << g_memory_host.menu_file_hints[0];
+}
+
 TEST_F(MenuReaderTest, APathCutByADosLimitIsNotedBeforeTheOpen) {
   std::string argument = "\\" + std::string(74, 'd') + "\\MAIN.MNU";
   SetDosCommandTail(argument.data(), argument.size());

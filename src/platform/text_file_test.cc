@@ -143,6 +143,42 @@ TEST_F(TextFileTest, LineFeedsAndTheEndMarkerAreFoundAtEveryPlace) {
   EXPECT_EQ(ReadAll(look_alikes + "\r"), Lines{look_alikes});
 }
 
+// Lines passed over as TextReadLine would read them: through their CR and one
+// LF after it, up to a 1Ah, which stays, and across block boundaries.
+TEST_F(TextFileTest, SkippingLinesThatBeginWithAByte) {
+  const std::string long_comment = ";" + std::string(kTextBufferSize + 10, 'c');
+  struct Case {
+    const char* name;
+    std::string bytes;
+    uint32_t skipped;
+    Lines after;
+  } cases[] = {
+      {"none", "ab\r\n;c\r\n", 0, {"ab", ";c"}},
+      {"cr lf, cr alone, lf inside", ";a\r\n;b\r;c\nd\r\nnext\r\n", 3, {"next"}},
+      {"an empty line stops it", ";a\r\n\r\n;b\r\n", 1, {"", ";b"}},
+      {"1Ah ends the file", ";a\x1A;b\r\nnext\r\n", 1, {}},
+      {"the end of the file", ";a\r\n;b", 2, {}},
+      {"across blocks", long_comment + "\r\n" + long_comment + "\r\nnext", 2, {"next"}},
+      {"a CR LF split by a block", std::string(kTextBufferSize - 1, ';') + "\r\nnext", 1,
+       {"next"}},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    PutMemoryFile("T.TXT", c.bytes);
+    Bind("T.TXT");
+    TextReset(*file_);
+    EXPECT_EQ(TextSkipLines(*file_, ';'), c.skipped) << c.name;
+    Lines after;
+    ShortString<255> line;
+    while (!TextEof(*file_)) {
+      TextReadLine(*file_, line);
+      after.push_back(ShortText(line));
+    }
+    EXPECT_EQ(after, c.after) << c.name;
+    EXPECT_EQ(g_io_result, 0) << c.name;
+  }
+}
+
 TEST_F(TextFileTest, LinesCrossTheBufferBoundary) {
   // A line far longer than the buffer, a CR LF split by the block boundary,
   // and a 1Ah at the very start of a block.
