@@ -73,14 +73,13 @@ void MapStops(TextFile& file) {
   const __m128i cr = _mm_set1_epi8(kCarriageReturn);
   const __m128i bit = _mm_set1_epi8(0x10);
   const __m128i end = _mm_set1_epi8(kEndOfFileByte);
+  auto mask = [&](size_t at) -> uint64_t {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(file.buffer + at));
+    __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(_mm_or_si128(v, bit), end));
+    return static_cast<uint16_t>(_mm_movemask_epi8(hit));
+  };
   for (; i + 64 <= size; i += 64) {
-    uint64_t word = 0;
-    for (int part = 0; part < 4; part++) {
-      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(file.buffer + i + 16 * part));
-      __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(_mm_or_si128(v, bit), end));
-      word |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(hit))) << (16 * part);
-    }
-    file.stops[i / 64] = word;
+    file.stops[i / 64] = mask(i) | mask(i + 16) << 16 | mask(i + 32) << 32 | mask(i + 48) << 48;
   }
 #endif
   for (; i < size; i += 64) {
