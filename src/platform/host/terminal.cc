@@ -310,6 +310,8 @@ int MillisecondsSince(const struct timespec& then) {
   return ms > 1000000L ? 1000000 : static_cast<int>(ms);
 }
 
+void ReadTerminal();
+
 void SetKeyMode() {
   if (g_mode_saved && g_tty >= 0) tcsetattr(g_tty, TCSANOW, &g_key_mode_settings);
 }
@@ -348,6 +350,9 @@ void ContinueRun() {
 // shell with job control off, a program started by tmux itself); there the
 // run stops alone, as asked, until a SIGCONT from outside.
 void SuspendRun() {
+  // What was typed at the box and not read yet stays the run's, read at the
+  // box when it is back, instead of going to the shell.
+  if (g_key_mode && g_tty >= 0) ReadTerminal();
   DisplaySuspend();
   RestoreTerminalMode();
   signal(SIGTSTP, SIG_DFL);
