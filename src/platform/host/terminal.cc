@@ -238,12 +238,13 @@ void CatchInterrupt() {
 void InstallSignalHandlers() {
   for (const SignalEntry& entry : kEndingSignals) TakeSignal(entry);
   for (int n = SIGRTMIN; n <= SIGRTMAX; n++) TakeSignal(SignalEntry{n, kSignalFatal});
+  // STOP again, now with who sent it.
   CatchInterrupt();
   // A new size only asks for a new picture; nothing is interrupted for it.
   Catch(SIGWINCH, OnResize, true);
-  // Ctrl-Z and SIGTSTP suspend the run with the terminal given back; one
-  // started with them ignored (nohup, a shell without job control) keeps
-  // them ignored. Not restarted, so that a wait notices.
+  // Ctrl-Z and SIGTSTP suspend the run with the terminal given back; a run
+  // started with SIGTSTP ignored keeps it ignored. Not restarted, so that a
+  // wait notices at once.
   if (!Ignored(SIGTSTP)) Catch(SIGTSTP, OnSuspend, false);
   Catch(SIGCONT, OnContinue, true);
 }
