@@ -81,6 +81,23 @@ class JobControl(TerminalTest):
         self.assertEqual(self.batch(), HEADER + b"echo two\r\n")
         self.assert_terminal_normal()
 
+    def test_under_vlm_the_whole_job_stops_and_fg_goes_on_with_the_pick(self):
+        self.prime_session()
+        self.write("MAIN.MNU", self.menu(MENU))
+        self.term.run("vlm MAIN.MNU")
+        self.term.wait_for_text(" A one")
+        self.term.keys("C-z")
+        self.term.wait_for_text("Stopped")
+        self.assertFalse(self.term.alternate_screen())
+        self.term.run("fg")
+        self.term.wait_for(lambda s: " A one" in s and self.term.alternate_screen(),
+                           what="the box back")
+        self.term.type("b")
+        self.term.wait_idle()
+        self.assertEqual(self.term.last_status(), 0)
+        self.assertIn("two", self.term.screen())
+        self.assertEqual(self.session_batch(), HEADER + b"echo two\r\n")
+
     def test_a_stop_from_outside_is_followed_by_the_whole_box_and_keys_typed_meanwhile(self):
         self.term.run("set +m")
         pid = self.start()
