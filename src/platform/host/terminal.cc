@@ -354,8 +354,15 @@ void SuspendRun() {
   // What was typed at the box and not read yet stays the run's, read at the
   // box when it is back, instead of going to the shell.
   if (g_key_mode && g_tty >= 0) ReadTerminal();
+  // The shell may have taken the terminal already (it saw vlm stop first):
+  // SIGTTOU, held back, must not stop the run before the terminal is back.
+  sigset_t output_stop, before;
+  sigemptyset(&output_stop);
+  sigaddset(&output_stop, SIGTTOU);
+  sigprocmask(SIG_BLOCK, &output_stop, &before);
   DisplaySuspend();
   RestoreTerminalMode();
+  sigprocmask(SIG_SETMASK, &before, nullptr);
   signal(SIGTSTP, SIG_DFL);
   sigset_t own;
   sigemptyset(&own);
