@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/dos.h"
+#include "platform/events.h"
 #include "platform/host/host_diagnostics.h"
 #include "platform/host/path_mapping.h"
 #include "platform/host/program_drive.h"
