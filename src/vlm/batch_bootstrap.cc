@@ -10,6 +10,7 @@
 #include <string>
 
 #include "session/batch_file_name.h"
+#include "vlm/run_program.h"
 #include "vlm/velmora_protocol.h"
 
 namespace {

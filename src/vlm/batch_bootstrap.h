@@ -9,7 +9,7 @@
 #ifndef VELMORA_VLM_BATCH_BOOTSTRAP_H_
 #define VELMORA_VLM_BATCH_BOOTSTRAP_H_
 
-#include "vlm/batch_run.h"
+#include "vlm/batch_state.h"
 
 // Gives 0 when the run's session file is fit to run, else the status to
 // end with: velmora's own when it failed, 1 when the file cannot be made.

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "vlm/batch_command.h"
-#include "vlm/batch_run.h"
+#include "vlm/batch_state.h"
 
 // A drive letter and a colon in front, or a backslash anywhere.
 bool IsDosDirectory(std::string_view dir);
