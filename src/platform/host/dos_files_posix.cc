@@ -16,7 +16,7 @@
 #include "platform/host/path_mapping.h"
 #include "platform/host/program_drive.h"
 #include "platform/host/settings.h"
-#include "platform/host/terminal/terminal.h"
+#include "platform/host/terminal/terminal_events.h"
 #include "platform/machine.h"
 
 namespace {

@@ -16,8 +16,8 @@
 #include "platform/host/program_drive.h"
 #include "platform/host/settings.h"
 #include "platform/host/start_values.h"
-#include "platform/host/terminal/terminal.h"
 #include "platform/host/terminal/terminal_codeset.h"
+#include "platform/host/terminal/terminal_events.h"
 #include "platform/machine.h"
 #include "session/session_batch.h"
 

@@ -1,16 +1,15 @@
-// The controlling terminal behind the emulated machine: its input mode, its
-// size as the BIOS work area reports it, the keys typed on it, and the
-// signals that end a run.
+// The controlling terminal as a device: its descriptor, its input mode, its
+// size, and writing to it. What arrives from it and from signals is
+// terminal_events.h's.
 #ifndef VELMORA_PLATFORM_HOST_TERMINAL_TERMINAL_H_
 #define VELMORA_PLATFORM_HOST_TERMINAL_TERMINAL_H_
 
 #include <stddef.h>
 
-// Opens /dev/tty (none is fine: output then goes to standard output), sets
-// the work-area bytes from its size, takes every signal that would end the
-// process, and makes sure every way out of the process leaves the terminal
-// as it was. The terminal's input mode is left alone until EnterKeyMode.
-void OpenTerminal();
+// Opens /dev/tty; none is fine: output then goes to standard output and
+// no key can be read. The terminal's input mode is left alone until
+// EnterKeyMode.
+void OpenTerminalDevice();
 
 // Enters the input mode the box needs: keys one at a time, unechoed. Keys
 // typed before are kept, in order. Called once keys are wanted, so that a
@@ -18,14 +17,15 @@ void OpenTerminal();
 // Does nothing the second time.
 void EnterKeyMode();
 
+// Key mode was entered (safe from a signal handler).
+bool InKeyMode();
+
+// Back from a stop: key mode again, when the run had entered it.
+void ResumeKeyMode();
+
 // Puts the terminal's own input mode back. Safe to call more than once and
 // from a signal handler.
 void RestoreTerminalMode();
-
-// The exit code a request to end the run asked for (255 for STOP, 143 for
-// SIGTERM, 129 for SIGHUP), or 0 when none has arrived. Writes that wait
-// give up once it is set.
-int RequestedEndCode();
 
 // The terminal's file descriptor, or -1 when the process has none.
 int TerminalDescriptor();
@@ -34,6 +34,9 @@ int TerminalDescriptor();
 // terminal or it does not tell.
 bool TerminalSize(int* lines, int* columns);
 
+// Keeps the size just taken for TerminalTooSmall.
+void NoteTerminalSize(int lines, int columns);
+
 // The least terminal the screen fits: 80 columns by this many lines.
 constexpr int kLeastTerminalRows = 20;
 
@@ -41,16 +44,13 @@ constexpr int kLeastTerminalRows = 20;
 // ESC and STOP are taken as keys then.
 bool TerminalTooSmall();
 
+// A STOP came from the keyboard: notes whether the terminal echoed it as ^C
+// itself, as it does in the shell's mode. Safe from a signal handler.
+void NoteTypedBreak();
+
 // Once: whether the STOP just taken was typed at a terminal that echoed it
 // as ^C itself, so that the console's own ^C would show it twice.
 bool TakeEchoedBreak();
-
-// Waits until the file descriptor has something to read (or its writer has
-// gone), the terminal has ended (then taken as a hang-up), or a signal asks
-// for something; true for the first. The caller then takes the pending
-// events. A wait on a FIFO or a device thus ends with the terminal, even
-// when no SIGHUP comes.
-bool WaitForFileOrTerminal(int fd);
 
 // Writes to the terminal, or to standard output when there is none,
 // carrying on after partial writes and interruptions; failures are ignored.
@@ -60,5 +60,8 @@ void WriteTerminal(const void* bytes, size_t size);
 // What a fatal-signal handler writes to take the terminal out of the
 // display's full screen: set while the display shows it, "" otherwise.
 void SetTerminalScreenExit(const char* sequence);
+
+// Writes that sequence. Safe from a signal handler.
+void WriteTerminalScreenExit();
 
 #endif  // VELMORA_PLATFORM_HOST_TERMINAL_TERMINAL_H_
