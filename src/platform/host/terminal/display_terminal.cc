@@ -81,6 +81,10 @@ struct Display {
 };
 
 Display g_display;
+
+// From the process's start (SetDisplayTerminal).
+const char* g_terminal_type;
+const char* g_ambiguous_width;
 Painter g_painter;
 
 // Decodes in pieces so that the output buffer can live on the stack.
@@ -197,7 +201,7 @@ void Say(const char* line) { WriteAll(STDERR_FILENO, line, strlen(line)); }
 // An unknown or unset TERM is drawn for as xterm, which says so on
 // standard error, before the first picture, where it stays readable.
 bool LoadCapabilities(TerminalCapabilities* caps) {
-  const char* type = getenv("TERM");
+  const char* type = g_terminal_type;
   bool set = type != nullptr && type[0] != '\0';
   if (set && LoadTerminalCapabilities(type, TerminalDescriptor(), caps)) return true;
   if (!LoadTerminalCapabilities("xterm", TerminalDescriptor(), caps)) return false;
@@ -231,7 +235,7 @@ void EnterScreenMode() {
   StartPainter(&g_painter, caps, lines, columns);
   g_display.alternate_screen = caps.smcup != nullptr;
   g_display.colours = caps.colours >= 8 && (caps.setaf != nullptr || caps.setf != nullptr);
-  g_display.ambiguous_width = ParseAmbiguousWidth(getenv("VELMORA_AMBIGUOUS_WIDTH"));
+  g_display.ambiguous_width = ParseAmbiguousWidth(g_ambiguous_width);
   g_display.lines = lines;
   g_display.columns = columns;
   g_display.screen_mode = true;
@@ -498,6 +502,11 @@ void PaintScreenExit() {
 }
 
 }  // namespace
+
+void SetDisplayTerminal(const char* type, const char* ambiguous_width) {
+  g_terminal_type = type;
+  g_ambiguous_width = ambiguous_width;
+}
 
 void DisplayStart(int row, int column) {
   g_display.stream_row = row;

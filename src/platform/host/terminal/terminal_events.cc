@@ -433,14 +433,15 @@ void DecodeInput() {
 
 }  // namespace
 
-void OpenTerminal() {
+void OpenTerminal(const TerminalStart& start) {
   // Before the terminal takes a file handle: with handles scarce, the
   // conversion still opens, and the run fails later where DOS would.
   OpenDoubleByteConversion();
   InstallSignalHandlers();
   atexit(LeaveAtExit);
   OpenTerminalDevice();
-  g_escape_delay_ms = ParseEscapeDelay(getenv("ESCDELAY"));
+  SetDisplayTerminal(start.type, start.ambiguous_width);
+  g_escape_delay_ms = ParseEscapeDelay(start.escape_delay);
   OpenWakePipe();
   UseUtf8Locale();
   int lines = 25, columns = 80;  // the PC-98's own without a terminal

@@ -7,10 +7,17 @@
 #ifndef VELMORA_PLATFORM_HOST_TERMINAL_TERMINAL_EVENTS_H_
 #define VELMORA_PLATFORM_HOST_TERMINAL_TERMINAL_EVENTS_H_
 
+// What of the process's start the terminal goes by; null for unset.
+struct TerminalStart {
+  const char* type;             // TERM
+  const char* escape_delay;     // ESCDELAY
+  const char* ambiguous_width;  // VELMORA_AMBIGUOUS_WIDTH
+};
+
 // Opens the terminal (OpenTerminalDevice), sets the work-area bytes from
 // its size, takes every signal that would end the process, and makes sure
 // every way out of the process leaves the terminal as it was.
-void OpenTerminal();
+void OpenTerminal(const TerminalStart& start);
 
 // Waits until the file descriptor has something to read (or its writer has
 // gone), the terminal has ended (then taken as a hang-up), or a signal asks
