@@ -31,10 +31,15 @@ def run_in_pty(directory, args, keys=b"\x1b", rows=25, columns=80):
     returns its exit status and what it wrote to the terminal."""
     pid, fd = pty.fork()
     if pid == 0:
-        os.chdir(directory)
-        os.environ["TERM"] = "xterm-256color"
-        os.environ["LANG"] = "C.UTF-8"
-        os.execv(os.path.join(directory, "velmora"), ["velmora"] + args)
+        # The child must never return into the test runner: a failed exec
+        # ends it with 127, which the caller's status check then sees.
+        try:
+            os.chdir(directory)
+            os.environ["TERM"] = "xterm-256color"
+            os.environ["LANG"] = "C.UTF-8"
+            os.execv(os.path.join(directory, "velmora"), ["velmora"] + args)
+        finally:
+            os._exit(127)
     import fcntl, struct, termios
     fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
     os.write(fd, keys)
