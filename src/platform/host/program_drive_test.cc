@@ -84,11 +84,28 @@ TEST_F(PlaceProgramTest, UnderASessionTheProgramLiesInItOnADriveOfItsOwn) {
 TEST_F(PlaceProgramTest, RefusesASessionDirectoryThatIsNotPrivate) {
   DriveMap drives;
   ASSERT_EQ(chmod(session_.c_str(), 0777), 0);
-  EXPECT_NE(PlaceProgram("/usr/bin/velmora", session_.c_str(), 6, &drives).trouble, "");
-  EXPECT_NE(PlaceProgram("/usr/bin/velmora", "relative", 6, &drives).trouble, "");
+  ProgramPlace place = PlaceProgram("/usr/bin/velmora", session_.c_str(), 6, &drives);
+  EXPECT_EQ(place.trouble, "velmora: VELMORA_SESSION names no session directory (" + session_ +
+                               "): others can write to it");
+  EXPECT_EQ(place.dos_path, "");
+  EXPECT_EQ(drives.roots['Z' - 'A'], "");  // no drive taken for it
+  EXPECT_EQ(PlaceProgram("/usr/bin/velmora", "relative", 6, &drives).trouble,
+            "velmora: VELMORA_SESSION names no session directory (relative): it is not an "
+            "absolute path");
   for (std::string& root : drives.roots) root = "/srv";
   ASSERT_EQ(chmod(session_.c_str(), 0700), 0);
-  EXPECT_NE(PlaceProgram("/usr/bin/velmora", session_.c_str(), 6, &drives).trouble, "");
+  EXPECT_EQ(PlaceProgram("/usr/bin/velmora", session_.c_str(), 6, &drives).trouble,
+            "velmora: VELMORA_DRIVES maps every drive letter; none is left for the session");
+}
+
+TEST_F(PlaceProgramTest, ByHandWithEveryLetterTakenADirectoryThatDoesNotFitIsRefused) {
+  DriveMap drives;
+  for (std::string& root : drives.roots) root = "/srv";
+  ProgramPlace place = PlaceProgram("/" + Repeat('d', 80) + "/velmora", nullptr, 6, &drives);
+  EXPECT_EQ(place.trouble,
+            "velmora: the program's directory does not fit a DOS path, and VELMORA_DRIVES maps "
+            "every drive letter; none is left to reach it");
+  EXPECT_EQ(place.dos_path, "");
 }
 
 TEST_F(PlaceProgramTest, ByHandADirectoryThatDoesNotFitIsReachedThroughADrive) {
