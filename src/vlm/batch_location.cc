@@ -1,9 +1,5 @@
 #include "vlm/batch_location.h"
 
-#include <errno.h>
-#include <limits.h>
-#include <unistd.h>
-
 #include "platform/host/path_mapping.h"
 
 std::string DirectoryOfPath(std::string_view path) {
@@ -19,14 +15,4 @@ std::string AbsolutePath(std::string_view path) {
   if (cwd.empty()) return std::string(path);
   if (cwd.back() != '/') cwd += '/';
   return cwd + std::string(path);
-}
-
-std::string OwnExecutablePath() {
-  std::vector<char> buffer(PATH_MAX);
-  for (;;) {
-    ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size());
-    if (n < 0) return std::string();
-    if (static_cast<size_t>(n) < buffer.size()) return std::string(buffer.data(), static_cast<size_t>(n));
-    buffer.resize(buffer.size() * 2);
-  }
 }

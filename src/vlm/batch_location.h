@@ -12,8 +12,4 @@ std::string DirectoryOfPath(std::string_view path);
 // The path made absolute against the current directory.
 std::string AbsolutePath(std::string_view path);
 
-// The path of the running program with links resolved, or "" when the
-// host cannot tell.
-std::string OwnExecutablePath();
-
 #endif  // VELMORA_VLM_BATCH_LOCATION_H_

@@ -11,6 +11,7 @@
 
 #include <string>
 
+#include "platform/host/path_mapping.h"
 #include "session/batch_file_name.h"
 #include "session/session_batch.h"
 #include "vlm/batch_bootstrap.h"

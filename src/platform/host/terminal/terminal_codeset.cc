@@ -8,6 +8,7 @@
 #include <string.h>
 #include <wchar.h>
 
+#include "platform/host/utf8_sequence.h"
 #include "platform/pc98_charset.h"
 
 namespace {
@@ -77,24 +78,6 @@ bool SameCodesetName(const char* name, const char* plain) {
   return *plain == '\0';
 }
 
-// The length of the UTF-8 sequence a byte starts, or 1 for a byte that
-// starts none.
-size_t Utf8SequenceLength(uint8_t b) {
-  if (b >= 0xC2 && b <= 0xDF) return 2;
-  if (b >= 0xE0 && b <= 0xEF) return 3;
-  if (b >= 0xF0 && b <= 0xF4) return 4;
-  return 1;
-}
-
-bool HasContinuationBytes(const char* text, size_t size, size_t at, size_t length) {
-  if (at + length > size) return false;
-  for (size_t i = 1; i < length; i++) {
-    uint8_t b = static_cast<uint8_t>(text[at + i]);
-    if (b < 0x80 || b > 0xBF) return false;
-  }
-  return true;
-}
-
 // The character of a whole UTF-8 sequence of `length` bytes.
 char32_t DecodeUtf8Sequence(const char* s, size_t length) {
   static constexpr uint8_t kLeadBits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
@@ -154,8 +137,8 @@ size_t ConvertForTerminal(const char* utf8, size_t size, char* out) {
   size_t at = 0;
   while (at < size) {
     uint8_t b = static_cast<uint8_t>(utf8[at]);
-    size_t length = Utf8SequenceLength(b);
-    if (b < 0x80 || length == 1 || !HasContinuationBytes(utf8, size, at, length)) {
+    size_t length = WholeUtf8SequenceAt(utf8, size, at);
+    if (length == 0) {
       out[made++] = b < 0x80 ? static_cast<char>(b) : '?';
       at++;
       continue;
