@@ -26,15 +26,17 @@ struct HostProcess {
   TerminalStart terminal;
 };
 
+// Reads the process: the environment, the current directory and the own
+// path as they are now, and the arguments given.
 HostProcess ReadHostProcess(int argc, char** argv);
 
-// The same process with other arguments: the program's name and `words`
-// (null-ended), for a run that stands for another command line.
+// The same process with `words` (null-ended, the program's name first) as
+// its arguments, for a run that stands for another command line.
 HostProcess WithArguments(const HostProcess& process, char** words);
 
-// The settings of the emulated machine from the environment, the command
-// tail from the arguments, the environment strings and the program's own
-// path in Shift-JIS, then the terminal (OpenTerminal).
+// The settings of the emulated machine from the process's variables, the
+// command tail from its arguments, the environment strings and the
+// program's own path in Shift-JIS, then the terminal (OpenTerminal).
 void StartHost(const HostProcess& process);
 
 // The environment strings (in Shift-JIS) and the program's own path
