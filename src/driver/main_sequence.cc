@@ -18,6 +18,18 @@ uint16_t g_screen_columns;
 uint16_t g_screen_rows;
 
 namespace {
+
+uint8_t* g_screen_buffer;
+
+// The text mode changed while the box is shown (the terminal was resized):
+// the screen goes back to what it was under the box, and the box is laid
+// out again for the rows of the new mode.
+void FollowScreenMode() {
+  g_screen_rows = static_cast<uint16_t>(WorkByte(kWorkTextRowsMinusOne) + 1);
+  RestoreTextScreen(g_screen_buffer);
+  RedrawSelection();
+}
+
 const char kBanner[] = "\"Velmora\" Version " VELMORA_VERSION " " VELMORA_COPYRIGHT "\r\n";
 }
 
@@ -39,6 +51,7 @@ void RunMainSequence() {
   if (arguments > 0) WriteBatchFile(nullptr);
 
   uint8_t* screen_buffer = static_cast<uint8_t*>(ReserveMemory(kScreenBufferSize));
+  g_screen_buffer = screen_buffer;
   SaveTextScreen(screen_buffer);
   MenuRecord* root = CreateRootRecord();
   if (arguments > 0) LoadMenuFile(root);
@@ -49,7 +62,9 @@ void RunMainSequence() {
   if (arguments == 0) {
     WriteBatchFile(nullptr);
   } else {
+    g_machine.screen_change_handler = FollowScreenMode;
     MenuRecord* picked = SelectMenu(root);
+    g_machine.screen_change_handler = nullptr;
     RefuseCutMenu(picked);
     WriteBatchFile(picked);
   }

@@ -1,6 +1,7 @@
 #include "driver/main_sequence.h"
 
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -120,6 +121,57 @@ TEST_F(MainSequenceTest, HeapTooSmallForTheScreenBufferStillRunsNothingOld) {
   g_dos.heap_size = 100;
   EXPECT_EQ(Run(), 203);
   EXPECT_EQ(MemoryFileBytes(kBatch), kHeader);
+}
+
+// A resize to another text mode while the box is shown: the old box is gone,
+// the new one fits the new rows, and the highlighted menu and both frame
+// edges are on the screen.
+TEST_F(MainSequenceTest, ANewTextModeLaysTheBoxOutAgain) {
+  struct Case {
+    const char* name;
+    uint8_t rows_before;
+    char event;  // the mode after
+    int menus, downs;
+    int highlight_row, frame_top, frame_bottom;  // screen rows, from 1
+  } cases[] = {
+      // 25 menus at 31 rows fit; at 25 rows 21 show, scrolled to the 24th.
+      {"31 to 25 rows", 31, '5', 25, 23, 22, 1, 23},
+      {"25 to 20 rows, fits both", 25, '0', 10, 9, 14, 4, 15},
+      {"20 to 31 rows, clipped no more", 20, '1', 25, 0, 3, 2, 28},
+      {"31 to 20 rows, the last menu", 31, '0', 25, 24, 17, 1, 18},
+  };
+  for (const Case& c : cases) {
+    Boot("MAIN.MNU");
+    std::string menu;
+    for (int i = 0; i < c.menus; i++) menu += "*" + std::string(1, static_cast<char>('a' + i)) + " Menu\r\necho\r\n";
+    PutMemoryFile("MAIN.MNU", menu);
+    SetWorkByte(kWorkTextRowsMinusOne, static_cast<uint8_t>(c.rows_before - 1));
+    if (c.rows_before == 31) SetWorkByte(kWorkModeFlags, kHighResolutionBit);
+    for (int i = 0; i < c.downs; i++) PushKey(kDown, 0);
+    g_memory_host.pending_input_events = std::string(1, c.event);
+    // The run then waits for a key at the new box.
+    EXPECT_THROW(Run(), KeysExhausted) << c.name;
+    int rows = c.event == '0' ? 20 : c.event == '5' ? 25 : 31;
+    std::vector<int> highlighted, tops, bottoms;
+    for (int row = 1; row <= 50; row++) {
+      for (int column = 1; column <= 80; column++) {
+        int cell = kBytesPerRow * (row - 1) + 2 * (column - 1);
+        uint8_t ch = g_machine.text_memory[cell];
+        uint8_t attribute = g_machine.text_memory[kAttributeArea + cell];
+        if (attribute & kAttrReverse) {
+          if (highlighted.empty() || highlighted.back() != row) highlighted.push_back(row);
+        }
+        if (ch == 0x9C) tops.push_back(row);
+        if (ch == 0x9E) bottoms.push_back(row);
+        if (row > rows) {
+          EXPECT_EQ(ch, ' ') << c.name << " row " << row;
+        }
+      }
+    }
+    EXPECT_EQ(highlighted, std::vector<int>{c.highlight_row}) << c.name;
+    EXPECT_EQ(tops, std::vector<int>{c.frame_top}) << c.name;
+    EXPECT_EQ(bottoms, std::vector<int>{c.frame_bottom}) << c.name;
+  }
 }
 
 TEST_F(MainSequenceTest, BreakWritesCaretCAndNoMessage) {

@@ -232,6 +232,7 @@ void CheckWholeFile(MenuCheck& check, const MenuRecord* root) {
 void ReadAndCheck(MenuCheck& check, MenuRecord* root) {
   MenuFileReader& reader = g_state.reader;
   OpenMenuFile(reader, root);
+  reader.utf8_lines_judged = UINT32_MAX;
   if (TakeIoResult(check)) return;
   for (;;) {
     bool more = ReadMenuLine(reader);

@@ -55,6 +55,9 @@ void NoteLineForm(MenuFileReader& reader) {
   if (reader.line_number == 1 && shape.line_feeds > 0 && shape.end == kTextLineEndNone) {
     reader.line_feeds_only = true;
   }
+  // Once a line is not UTF-8 the answer is settled; past the lines to judge
+  // it is what they said.
+  if (reader.not_utf8 || reader.line_number > reader.utf8_lines_judged) return;
   bool cut = shape.size > reader.line.length;
   Utf8Form form = ClassifyUtf8(reader.line.bytes, reader.line.length, cut);
   if (form == kUtf8Invalid) reader.not_utf8 = true;
@@ -130,6 +133,7 @@ void OpenMenuFile(MenuFileReader& reader, MenuRecord* root) {
   reader.line_feeds_only = false;
   reader.first_utf8_line = 0;
   reader.not_utf8 = false;
+  reader.utf8_lines_judged = kUtf8HintLines;
   ShortString<79> path = MenuFilePath();
   NoteCutPath(path, MenuFilePathLimit());
   TextAssign(reader.file, path);
@@ -137,6 +141,11 @@ void OpenMenuFile(MenuFileReader& reader, MenuRecord* root) {
 }
 
 bool ReadMenuLine(MenuFileReader& reader) {
+  // Past the lines the hint judges, a comment line changes nothing: it is
+  // passed over, not read (the checker judges every line, so reads them).
+  if (reader.line_number >= reader.utf8_lines_judged) {
+    reader.line_number += TextSkipLines(reader.file, ';');
+  }
   if (TextEof(reader.file)) return false;
   TextReadLine(reader.file, reader.line, &reader.shape);
   reader.line_number++;

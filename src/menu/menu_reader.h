@@ -34,7 +34,16 @@ struct MenuFileReader {
   bool line_feeds_only;      // LF bytes in the first line and no CR after it
   uint32_t first_utf8_line;  // the first line with UTF-8 beyond ASCII; 0: none
   bool not_utf8;             // a line that is not UTF-8
+  // The lines judged for UTF-8: a run's hint looks at the first ones only,
+  // so that a large file is not gone over byte by byte for it; the checker
+  // judges them all.
+  uint32_t utf8_lines_judged;
 };
+
+// How many lines from the top a run judges for its UTF-8 hint. An editor's
+// UTF-8 shows in the first titles; a file of that many plain ASCII lines
+// reads the same in either code.
+constexpr uint32_t kUtf8HintLines = 1000;
 
 // UTF-8 beyond ASCII somewhere, and nothing that is not UTF-8.
 bool MenuFileLooksLikeUtf8(const MenuFileReader& reader);

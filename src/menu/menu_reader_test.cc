@@ -342,6 +342,45 @@ TEST_F(MenuReaderTest, AFileNotAsItsWriterMeantLeavesTheHostAHint) {
   }
 }
 
+// The hint judges the first lines only: a large file is not gone over byte by
+// byte for it. UTF-8 that first shows past them is no hint; a line that is not
+// UTF-8 past them takes back none either.
+TEST_F(MenuReaderTest, TheUtf8HintIsDecidedFromTheFirstLines) {
+  const std::string utf8_title = "*a \xE4\xBD\x9C\xE6\xA5\xAD\r\n";
+  std::string plain;
+  for (uint32_t i = 1; i < kUtf8HintLines; i++) plain += ";x\r\n";
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool hint;
+  } cases[] = {
+      {"UTF-8 on the last line judged", plain + utf8_title, true},
+      {"UTF-8 first past it", plain + ";x\r\n" + utf8_title, false},
+      {"Shift-JIS past it", utf8_title + plain + "*b \x95\x5C\r\n", true},
+      {"Shift-JIS within it", utf8_title + "*b \x95\x5C\r\n" + plain, false},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    ASSERT_EQ(Load(c.bytes), kReturned) << c.name;
+    EXPECT_EQ(g_memory_host.menu_file_hints.size(), c.hint ? 1u : 0u) << c.name;
+  }
+}
+
+// Comment lines past the first ones are passed over unread; they still count
+// as lines for what a hint says.
+TEST_F(MenuReaderTest, CommentsPassedOverStillCountAsLines) {
+  std::string bytes;
+  for (int i = 0; i < 3000; i++) bytes += ";comment\r\n";
+  bytes += "*a A\r\n";
+  for (int i = 0; i < 30; i++) bytes += ";between\r\necho\r\n";
+  for (int i = 0; i < 31; i++) bytes += "echo\r\n";
+  EXPECT_EQ(Load(bytes), 201);
+  ASSERT_EQ(g_memory_host.menu_file_hints.size(), 1u);
+  // 3000 comments, the header, 30 pairs, then the 31st of the next lines.
+  EXPECT_NE(g_memory_host.menu_file_hints[0].find("(line 3092 is the 61st)"), std::string::npos)
+      << g_memory_host.menu_file_hints[0];
+}
+
 TEST_F(MenuReaderTest, APathCutByADosLimitIsNotedBeforeTheOpen) {
   std::string argument = "\\" + std::string(74, 'd') + "\\MAIN.MNU";
   SetDosCommandTail(argument.data(), argument.size());

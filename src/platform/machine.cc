@@ -62,11 +62,21 @@ void TakePendingEvents() {
   }
 }
 
+bool TakeScreenChange() {
+  if (!g_machine.screen_change.pending) return false;
+  g_machine.screen_change.pending = false;
+  SetWorkByte(kWorkModeFlags, g_machine.screen_change.mode_flags);
+  SetWorkByte(kWorkTextRowsMinusOne, g_machine.screen_change.rows_minus_one);
+  if (g_machine.screen_change_handler != nullptr) g_machine.screen_change_handler();
+  return true;
+}
+
 uint16_t BiosReadKey() {
   for (;;) {
     // A STOP pressed while the program waits for a key is taken here, as it
     // would be at the next console write: nothing else would take it.
     TakePendingEvents();
+    if (TakeScreenChange()) continue;
     uint16_t key;
     if (TakeKey(&key)) return key;
     HostWaitForInput();

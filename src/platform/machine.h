@@ -41,6 +41,15 @@ constexpr int kKeyBufferSize = 64;
 // A pending request from outside to end the run (a signal on the host).
 enum HostEnd : uint8_t { kHostEndNone = 0, kHostEndTerminate, kHostEndHangup };
 
+// The screen the host shows has changed size and now fits another text
+// mode: the work-area bytes of that mode (0501h, 0712h), taken at the next
+// key wait.
+struct ScreenChange {
+  bool pending;
+  uint8_t mode_flags;
+  uint8_t rows_minus_one;
+};
+
 struct Pc98Machine {
   uint8_t text_memory[kTextMemorySize];
   uint8_t work_area[kWorkAreaSize];
@@ -57,6 +66,12 @@ struct Pc98Machine {
   void (*break_handler)();
 
   HostEnd host_end;
+
+  ScreenChange screen_change;
+  // Whoever shows a full screen puts here what lays it out again for a new
+  // text mode, as a program sets the break vector. None: the mode changes
+  // and nothing is drawn anew.
+  void (*screen_change_handler)();
 
   // The function-key settings DOS keeps; the console swaps in its own.
   uint8_t function_keys[16];
@@ -81,9 +96,14 @@ void DiscardKeys();
 // every console write and every keyboard wait.
 void TakePendingEvents();
 
+// Puts a pending screen change into the work area and calls the handler;
+// false when none was pending.
+bool TakeScreenChange();
+
 // INT 18h function 00h: waits for a key, takes it out of the buffer and
 // returns key code << 8 | character code. A break taken while waiting does
-// not return.
+// not return. A screen change is taken while it waits, before the keys
+// typed, so that they act on the screen as it is now laid out.
 uint16_t BiosReadKey();
 
 #endif  // VELMORA_PLATFORM_MACHINE_H_

@@ -2,6 +2,10 @@
 
 #include <string.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/dos.h"
 #include "platform/termination.h"
 
@@ -57,6 +61,51 @@ bool ReadyForOutput(const TextFile& file) {
   return true;
 }
 
+bool IsStop(uint8_t b) { return b == kCarriageReturn || (b | 0x10) == kEndOfFileByte; }
+
+// The map of the stops in a block just read: one pass over it, sixteen
+// bytes at a step, instead of a search per line (lines are short, and a
+// large file has a million of them). LF and 1Ah differ in one bit only.
+void MapStops(TextFile& file) {
+  size_t size = file.filled;
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8(kCarriageReturn);
+  const __m128i bit = _mm_set1_epi8(0x10);
+  const __m128i end = _mm_set1_epi8(kEndOfFileByte);
+  auto mask = [&](size_t at) -> uint64_t {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(file.buffer + at));
+    __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(_mm_or_si128(v, bit), end));
+    return static_cast<uint16_t>(_mm_movemask_epi8(hit));
+  };
+  for (; i + 64 <= size; i += 64) {
+    file.stops[i / 64] = mask(i) | mask(i + 16) << 16 | mask(i + 32) << 32 | mask(i + 48) << 48;
+  }
+#endif
+  for (; i < size; i += 64) {
+    uint64_t word = 0;
+    for (size_t k = 0; k < 64 && i + k < size; k++) {
+      if (IsStop(file.buffer[i + k])) word |= uint64_t{1} << k;
+    }
+    file.stops[i / 64] = word;
+  }
+}
+
+// The place of the first stop at or after `from` in the buffer, or the end
+// of what it holds.
+size_t NextStop(const TextFile& file, size_t from) {
+  size_t size = file.filled;
+  while (from < size) {
+    uint64_t word = file.stops[from / 64] >> (from % 64);
+    if (word != 0) {
+      size_t at = from + static_cast<size_t>(__builtin_ctzll(word));
+      return at < size ? at : size;
+    }
+    from = (from / 64 + 1) * 64;
+  }
+  return size;
+}
+
 // Makes sure a byte is waiting in the buffer, reading the next block when
 // the buffer is used up. False at the physical end and on a failure.
 bool FillBuffer(TextFile& file) {
@@ -73,6 +122,7 @@ bool FillBuffer(TextFile& file) {
   if (done > kTextBufferSize) done = kTextBufferSize;
   file.filled = done;
   if (done == 0) file.at_physical_end = true;
+  MapStops(file);
   return done > 0;
 }
 
@@ -113,22 +163,23 @@ void OpenTextFile(TextFile& file, bool writing) {
 void ReadLineInto(TextFile& file, ShortString<255>& line, TextLineShape& shape) {
   while (FillBuffer(file)) {
     const uint8_t* start = file.buffer + file.position;
-    size_t available = static_cast<size_t>(file.filled - file.position);
-    const void* cr = memchr(start, kCarriageReturn, available);
-    size_t span = cr ? static_cast<size_t>(static_cast<const uint8_t*>(cr) - start)
-                     : available;
-    const void* eof = memchr(start, kEndOfFileByte, span);
-    if (eof) span = static_cast<size_t>(static_cast<const uint8_t*>(eof) - start);
+    size_t at = NextStop(file, file.position);
+    // An LF ends no line; the one after a CR was taken with it.
+    while (at < file.filled && file.buffer[at] == kLineFeed) {
+      shape.line_feeds++;
+      at = NextStop(file, at + 1);
+    }
+    size_t span = at - file.position;
+    uint8_t stop = at < file.filled ? file.buffer[at] : 0;
 
     // Past the first 255 bytes the rest of the line is only skipped.
     size_t room = kLineCapacity - line.length;
     AppendShort(line, start, span < room ? span : room);
     shape.size += static_cast<uint32_t>(span);
-    for (size_t i = 0; i < span; i++) shape.line_feeds += start[i] == kLineFeed;
     file.position = static_cast<uint16_t>(file.position + span);
 
-    if (eof) return;  // the end marker stays for TextEof to see
-    if (cr) {
+    if (stop == kEndOfFileByte) return;  // the end marker stays for TextEof to see
+    if (stop == kCarriageReturn) {
       file.position++;
       shape.end = kTextLineEndCr;
       if (FillBuffer(file) && file.buffer[file.position] == kLineFeed) {
@@ -163,6 +214,26 @@ void TextReadLine(TextFile& file, ShortString<255>& line, TextLineShape* shape) 
   line.length = 0;
   if (!FailurePending() && ReadyForInput(file)) ReadLineInto(file, line, seen);
   if (shape != nullptr) *shape = seen;
+}
+
+uint32_t TextSkipLines(TextFile& file, uint8_t first) {
+  if (FailurePending() || !ReadyForInput(file)) return 0;
+  uint32_t skipped = 0;
+  while (FillBuffer(file) && file.buffer[file.position] == first) {
+    skipped++;
+    // Through the line's CR or up to a 1Ah; LF is a byte of the line.
+    for (;;) {
+      size_t at = NextStop(file, file.position);
+      while (at < file.filled && file.buffer[at] == kLineFeed) at = NextStop(file, at + 1);
+      file.position = static_cast<uint16_t>(at);
+      if (at < file.filled) break;
+      if (!FillBuffer(file)) return skipped;
+    }
+    if (file.buffer[file.position] == kEndOfFileByte) return skipped;
+    file.position++;
+    if (FillBuffer(file) && file.buffer[file.position] == kLineFeed) file.position++;
+  }
+  return skipped;
 }
 
 void TextWrite(TextFile& file, const void* bytes, size_t size) {

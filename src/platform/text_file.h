@@ -22,6 +22,9 @@ struct TextFile {
   uint16_t position;     // next byte of the buffer to read, or bytes to write
   uint16_t filled;       // reading: bytes in the buffer
   uint8_t buffer[kTextBufferSize];
+  // Reading: bit k is set where byte k of the buffer is a CR, an LF or a
+  // 1Ah, the bytes a line is looked through for; worked out once per block.
+  uint64_t stops[kTextBufferSize / 64];
 };
 
 // Binds a file record to a DOS path (Assign).
@@ -55,6 +58,12 @@ struct TextLineShape {
 // line's shape is stored when `shape` is given.
 void TextReadLine(TextFile& file, ShortString<255>& line,
                   TextLineShape* shape = nullptr);
+
+// Passes over the lines that begin with the byte `first`, from the next one
+// on, as TextReadLine would read them but without keeping anything, and
+// returns how many there were. A reader that has no use for such lines
+// (comments) goes over a large file at the speed of its line ends.
+uint32_t TextSkipLines(TextFile& file, uint8_t first);
 
 void TextWrite(TextFile& file, const void* bytes, size_t size);
 void TextWriteLineEnd(TextFile& file);  // CR LF

@@ -114,6 +114,71 @@ TEST_F(TextFileTest, ShapeSaysHowLongALineWasAndHowItEnded) {
   }
 }
 
+// Lines are looked through sixteen bytes at a time: an LF or a 1Ah is found
+// wherever it stands, at the edges of those steps and in the short tail.
+TEST_F(TextFileTest, LineFeedsAndTheEndMarkerAreFoundAtEveryPlace) {
+  for (size_t length : {1u, 15u, 16u, 17u, 31u, 32u, 33u, 47u}) {
+    for (size_t at = 0; at < length; at++) {
+      std::string line(length, 'a');
+      line[at] = '\n';
+      SetUp();
+      PutMemoryFile("T.TXT", line + "\r\n");
+      Bind("T.TXT");
+      TextReset(*file_);
+      ShortString<255> read;
+      TextLineShape shape{};
+      TextReadLine(*file_, read, &shape);
+      EXPECT_EQ(shape.line_feeds, 1u) << length << " " << at;
+      EXPECT_EQ(shape.size, length) << length << " " << at;
+
+      line[at] = '\x1A';
+      SetUp();
+      EXPECT_EQ(ReadAll(line + "\r\n"), at == 0 ? Lines{} : Lines{line.substr(0, at)})
+          << length << " " << at;
+    }
+  }
+  // Their look-alikes in the other bits (0Bh, 2Ah, 8Ah, 1Bh) are plain bytes.
+  SetUp();
+  const std::string look_alikes("\x0B\x2A\x8A\x1B\x3A\x5A\x9A\xDA\x0E\x1E\x10\x00zzzzzzzzzzzzzz", 26);
+  EXPECT_EQ(ReadAll(look_alikes + "\r"), Lines{look_alikes});
+}
+
+// Lines passed over as TextReadLine would read them: through their CR and one
+// LF after it, up to a 1Ah, which stays, and across block boundaries.
+TEST_F(TextFileTest, SkippingLinesThatBeginWithAByte) {
+  const std::string long_comment = ";" + std::string(kTextBufferSize + 10, 'c');
+  struct Case {
+    const char* name;
+    std::string bytes;
+    uint32_t skipped;
+    Lines after;
+  } cases[] = {
+      {"none", "ab\r\n;c\r\n", 0, {"ab", ";c"}},
+      {"cr lf, cr alone, lf inside", ";a\r\n;b\r;c\nd\r\nnext\r\n", 3, {"next"}},
+      {"an empty line stops it", ";a\r\n\r\n;b\r\n", 1, {"", ";b"}},
+      {"1Ah ends the file", ";a\x1A;b\r\nnext\r\n", 1, {}},
+      {"the end of the file", ";a\r\n;b", 2, {}},
+      {"across blocks", long_comment + "\r\n" + long_comment + "\r\nnext", 2, {"next"}},
+      {"a CR LF split by a block", std::string(kTextBufferSize - 1, ';') + "\r\nnext", 1,
+       {"next"}},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    PutMemoryFile("T.TXT", c.bytes);
+    Bind("T.TXT");
+    TextReset(*file_);
+    EXPECT_EQ(TextSkipLines(*file_, ';'), c.skipped) << c.name;
+    Lines after;
+    ShortString<255> line;
+    while (!TextEof(*file_)) {
+      TextReadLine(*file_, line);
+      after.push_back(ShortText(line));
+    }
+    EXPECT_EQ(after, c.after) << c.name;
+    EXPECT_EQ(g_io_result, 0) << c.name;
+  }
+}
+
 TEST_F(TextFileTest, LinesCrossTheBufferBoundary) {
   // A line far longer than the buffer, a CR LF split by the block boundary,
   // and a 1Ah at the very start of a block.

@@ -14,6 +14,7 @@ namespace {
 // The state of the running SelectMenu, which DrawMenuItem and MoveHighlight
 // work on.
 struct Selection {
+  MenuRecord* root;
   MenuRecord** menus;  // 1 to count; entry 0 unused
   uint16_t count;
   uint16_t current;
@@ -142,6 +143,7 @@ namespace {
 MenuRecord* RunSelection(MenuRecord* root) {
   DrawMenuBox(root);
   g_selection = Selection{};
+  g_selection.root = root;
   g_selection.box = MeasureMenuBox(root, g_screen_columns, g_screen_rows);
   EnterMenus(root);
   g_selection.first_shown = 1;
@@ -176,6 +178,27 @@ MenuRecord* RunSelection(MenuRecord* root) {
   }
 }
 }  // namespace
+
+void RedrawSelection() {
+  if (g_selection.menus == nullptr) return;
+  // The frame window is cleared in the plain white that DOS starts with.
+  SetTextStyle(kStyleItem);
+  DrawMenuBox(g_selection.root);
+  g_selection.box = MeasureMenuBox(g_selection.root, g_screen_columns, g_screen_rows);
+  // As many menus as fit from the first one shown on, and the highlight on
+  // one of the rows.
+  uint16_t shown = g_selection.box.shown;
+  uint16_t last_first = g_selection.count > shown
+                            ? static_cast<uint16_t>(g_selection.count - shown + 1)
+                            : 1;
+  if (g_selection.first_shown > last_first) g_selection.first_shown = last_first;
+  ScrollTo(g_selection.current);
+  SetTextStyle(kStyleItem);
+  if (g_selection.count == 0) return;
+  DrawShownItems();
+  SetTextStyle(kStyleHighlight);
+  DrawMenuItem(g_selection.current);
+}
 
 MenuRecord* SelectMenu(MenuRecord* root) {
   MenuRecord* picked = RunSelection(root);

@@ -20,6 +20,11 @@ uint8_t ReadKeyCode();
 // same key letter the key picks the last.
 bool KeyLetterReachable(uint8_t key_letter);
 
+// The box, its lines and the highlight drawn again for the screen rows as
+// they are now (the text mode changed), the highlighted menu on one of the
+// item rows. Only while SelectMenu waits for a key.
+void RedrawSelection();
+
 // The line of menu i (from 1), in the current style.
 void DrawMenuItem(uint16_t i);
 // Line `previous` plain, then line i highlighted.

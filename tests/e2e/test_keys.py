@@ -64,7 +64,7 @@ class SlowLink(TerminalTest):
                        "send-keys", "-l", rest)
 
     def test_a_cursor_key_split_by_the_link_moves_the_highlight(self):
-        for prefix, pause in (("ESCDELAY=300 ", 0.1), ("", 0.06)):
+        for prefix, pause in (("ESCDELAY=300 ", 0.1), ("", 0.02)):
             with self.subTest(escdelay=prefix, pause=pause):
                 self.show_box(prefix)
                 self.assertEqual(self.highlighted(), "A one")

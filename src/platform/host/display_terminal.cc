@@ -11,6 +11,7 @@
 #include "platform/display.h"
 #include "platform/host.h"
 #include "platform/host/character_width.h"
+#include "platform/host/display_terminal.h"
 #include "platform/host/terminal.h"
 #include "platform/host/terminal_capabilities.h"
 #include "platform/host/terminal_codeset.h"
@@ -24,7 +25,7 @@ namespace {
 
 // The rows text memory holds; the console may write below the rows shown.
 constexpr int kMaxRows = kAttributeArea / kBytesPerRow;
-constexpr int kLeastRows = 20;
+constexpr int kLeastRows = kLeastTerminalRows;
 
 // The placeholder for a character the terminal cannot give one cell.
 constexpr char32_t kNarrowPlaceholder = 0x00B7;  // ·
@@ -70,6 +71,10 @@ struct Display {
   int columns;
   // Text memory changed since the terminal was last drawn.
   bool changed;
+  // The run is suspended: the terminal is the shell's.
+  bool suspended;
+  // The terminal is too small for the screen and shows the notice instead.
+  bool notice_shown;
   ScrollMark above, below;
   // What the terminal shows of the emulated screen.
   PaintedCell shown[kMaxRows][kScreenColumns];
@@ -110,6 +115,13 @@ void ConvertInPieces(const char* text, size_t size, Sink sink) {
 }
 
 void StreamText(const uint8_t* bytes, size_t size, bool double_byte) {
+  // A STOP typed in the shell's mode: the terminal has echoed the ^C that
+  // the console's break writes first.
+  if (g_display.ending && size >= 2 && bytes[0] == '^' && bytes[1] == 'C' &&
+      TakeEchoedBreak()) {
+    bytes += 2;
+    size -= 2;
+  }
   DecodeInPieces(&g_display.stream, bytes, size, double_byte, [](const char* text, size_t n) {
     ConvertInPieces(text, n, [](const char* out, size_t m) { WriteTerminal(out, m); });
   });
@@ -438,7 +450,29 @@ void PaintScreen() {
 
 // After the terminal was resized the screen is drawn afresh in the middle.
 void FollowTerminalSize() {
-  if (TakeTerminalSize()) ClearTerminal();
+  if (TakeTerminalSize()) {
+    ClearTerminal();
+    g_display.notice_shown = false;
+  }
+}
+
+// Instead of a screen that does not fit: one line, cut to the width, that
+// asks for more room; it goes once the terminal is large enough.
+void PaintTooSmallNotice() {
+  if (g_display.notice_shown) return;
+  ClearTerminal();
+  char text[kScreenColumns + 1];
+  snprintf(text, sizeof text,
+           "The terminal is %dx%d; the menu needs %dx%d. ESC cancels.",
+           g_display.columns, g_display.lines, kScreenColumns, kLeastRows);
+  PaintedCell cells[kScreenColumns];
+  int n = 0;
+  for (; text[n] != '\0' && n < g_display.columns && n < kScreenColumns; n++) {
+    cells[n] = PaintedCell{static_cast<char32_t>(text[n]), BlankStyle()};
+  }
+  PaintRow(&g_painter, 0, 0, cells, g_display.shown[0], n);
+  PaintMoveCursor(&g_painter, 0, n < g_display.columns ? n : n - 1);
+  g_display.notice_shown = true;
 }
 
 bool ShowsPlainText() { return g_display.stopped || g_display.refused; }
@@ -519,8 +553,32 @@ void DisplayFlush() {
     if (!g_display.changed) return;
   }
   g_display.changed = false;
-  PaintScreen();
+  if (TerminalTooSmall()) {
+    PaintTooSmallNotice();
+  } else {
+    PaintScreen();
+  }
   SendPainted(&g_painter);
+}
+
+void DisplaySuspend() {
+  if (!g_display.entered || g_display.stopped || g_display.suspended) return;
+  g_display.suspended = true;
+  PaintScreenExit();
+  PaintCapability(&g_painter, g_painter.caps.cnorm);
+  SendPainted(&g_painter);
+  SetTerminalScreenExit("");
+}
+
+void DisplayResume() {
+  if (!g_display.entered || g_display.stopped) return;
+  g_display.suspended = false;
+  g_display.entered = false;
+  g_display.changed = true;
+  g_display.notice_shown = false;
+  // What the shell did to the terminal meanwhile is not known.
+  g_painter.cursor_known = false;
+  g_painter.pen_known = false;
 }
 
 void DisplayMarkEnding() { g_display.ending = true; }

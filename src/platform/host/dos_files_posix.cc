@@ -15,9 +15,20 @@
 #include "platform/host/path_mapping.h"
 #include "platform/host/program_drive.h"
 #include "platform/host/settings.h"
+#include "platform/host/terminal.h"
 #include "platform/machine.h"
 
 namespace {
+
+// A FIFO or a device opened for reading is read without waiting in the
+// read itself: the wait is a poll that also watches the terminal, so that a
+// run waiting for input ends with its terminal even when no SIGHUP comes
+// (a parent that ignores it), and takes the break and a suspend at once.
+bool AwaitInput(int fd) {
+  bool ready = WaitForFileOrTerminal(fd);
+  TakePendingEvents();
+  return ready;
+}
 
 // A directory that does not exist where a name was looked for makes the
 // "file not found" of the host a "path not found" to DOS.
@@ -111,7 +122,12 @@ uint16_t OpenHostPath(const HostPath& host, int flags, bool creating,
     *refusal = "it is not a regular file";
     return kDosAccessDenied;
   }
-  if (sealed) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  // Opened without waiting, a FIFO is waited on here, as the open would have
+  // waited for a writer: until one writes or has come and gone.
+  if ((flags & O_NONBLOCK) && S_ISFIFO(st.st_mode)) {
+    while (!AwaitInput(fd)) {
+    }
+  }
   return TakeHandle(fd, handle);
 }
 
@@ -162,7 +178,9 @@ uint16_t BadHandleCode(uint16_t handle) {
 // and one after it an empty or cut-off file.
 uint16_t DosOpenFile(const char* path, DosOpenMode mode, uint16_t* handle) {
   TakePendingEvents();
-  return OpenMapped(path, OpenFlags(mode), false, handle);
+  int flags = OpenFlags(mode);
+  if (mode == kDosOpenRead) flags |= O_NONBLOCK;
+  return OpenMapped(path, flags, false, handle);
 }
 
 uint16_t DosCreateFile(const char* path, uint16_t* handle) {
@@ -177,8 +195,14 @@ uint16_t DosReadFile(uint16_t handle, void* buffer, uint16_t size,
   ssize_t n;
   for (;;) {
     n = read(handle, buffer, size);
-    if (n >= 0 || errno != EINTR) break;
-    TakePendingEvents();
+    if (n >= 0) break;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      AwaitInput(handle);
+    } else if (errno == EINTR) {
+      TakePendingEvents();
+    } else {
+      break;
+    }
   }
   if (n < 0) {
     uint16_t code = errno == EBADF ? BadHandleCode(handle) : kCriticalGeneralFailure;

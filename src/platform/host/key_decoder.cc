@@ -5,7 +5,7 @@
 namespace {
 
 // PC-98 key codes of the keys that type no sign of their own.
-constexpr uint8_t kCodeEsc = 0x00;
+constexpr uint8_t kCodeEsc = kKeyCodeEsc;
 constexpr uint8_t kCodeBackSpace = 0x0E;
 constexpr uint8_t kCodeTab = 0x0F;
 constexpr uint8_t kCodeReturn = 0x1C;

@@ -7,6 +7,9 @@
 #include <stddef.h>
 #include <stdint.h>
 
+// The key code of ESC.
+constexpr uint8_t kKeyCodeEsc = 0x00;
+
 struct KeyEvent {
   uint8_t key_code;
   uint8_t character;
@@ -30,10 +33,11 @@ KeyDecoding DecodeKey(const uint8_t* bytes, size_t size, bool more_may_follow);
 
 // How long the rest of an escape sequence may take to arrive, in
 // milliseconds, before its ESC is the ESC key: ESCDELAY as curses reads it
-// (decimal digits only), this default when unset or unreadable. Remote
-// links can deliver the bytes of one key this far apart; a lone ESC, which
-// ends the run, is late by as much.
-constexpr int kDefaultEscapeDelayMs = 300;
+// (decimal digits only), this default when unset or unreadable. The bytes
+// of one key travel together (over ssh in one segment, which TCP resends
+// whole); only a serial line or a terminal that writes a key in parts splits
+// them, by milliseconds. A lone ESC, which ends the run, is late by as much.
+constexpr int kDefaultEscapeDelayMs = 100;
 constexpr int kLongestEscapeDelayMs = 60000;
 int ParseEscapeDelay(const char* text);
 

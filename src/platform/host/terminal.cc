@@ -15,6 +15,7 @@
 
 #include "platform/display.h"
 #include "platform/host.h"
+#include "platform/host/display_terminal.h"
 #include "platform/host/key_decoder.h"
 #include "platform/host/write_all.h"
 #include "platform/machine.h"
@@ -31,6 +32,11 @@ volatile sig_atomic_t g_interrupted;
 volatile sig_atomic_t g_terminated;
 volatile sig_atomic_t g_hung_up;
 volatile sig_atomic_t g_resized;
+// Ctrl-Z or SIGTSTP asked for the run to be suspended; SIGCONT continued it.
+volatile sig_atomic_t g_suspend_asked;
+volatile sig_atomic_t g_continued;
+// The STOP that arrived was typed at a terminal that echoes it itself.
+volatile sig_atomic_t g_break_echoed;
 // The exit code of the last request to end (255, 143, 129), never taken
 // back: a write that waits once the run is to end gives up for it.
 volatile sig_atomic_t g_end_code;
@@ -58,7 +64,12 @@ int g_escape_delay_ms = kDefaultEscapeDelayMs;
 
 // The terminal is in the mode EnterKeyMode sets; until then it is left in
 // the shell's mode and its input is not read.
-bool g_key_mode;
+volatile sig_atomic_t g_key_mode;
+struct termios g_key_mode_settings;
+
+// The terminal's size as last taken, and whether the screen fits it.
+int g_lines = 25;
+int g_columns = kScreenColumns;
 
 void Wake() {
   if (g_wake_write < 0) return;
@@ -84,6 +95,30 @@ void OnEndSignal(int signal_number) {
     g_terminated = 1;
     g_end_code = 143;
   }
+  Wake();
+}
+
+// A STOP typed in the shell's mode was already echoed as ^C by the terminal
+// itself (ECHOCTL); a STOP sent with kill was not.
+void OnInterrupt(int signal_number, siginfo_t* info, void*) {
+  if (info != nullptr && info->si_code == SI_KERNEL && !g_key_mode && g_tty >= 0) {
+    struct termios mode;
+    if (tcgetattr(g_tty, &mode) == 0 && (mode.c_lflag & ECHO) && (mode.c_lflag & ECHOCTL)) {
+      g_break_echoed = 1;
+    }
+  }
+  OnEndSignal(signal_number);
+}
+
+// The suspend itself is done outside the handler, at the next poll: the
+// terminal is given back between two pictures, never in the middle of one.
+void OnSuspend(int) {
+  g_suspend_asked = 1;
+  Wake();
+}
+
+void OnContinue(int) {
+  g_continued = 1;
   Wake();
 }
 
@@ -191,14 +226,27 @@ void TakeSignal(const SignalEntry& entry) {
   }
 }
 
+void CatchInterrupt() {
+  struct sigaction action;
+  memset(&action, 0, sizeof action);
+  action.sa_sigaction = OnInterrupt;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_SIGINFO;
+  sigaction(SIGINT, &action, nullptr);
+}
+
 void InstallSignalHandlers() {
   for (const SignalEntry& entry : kEndingSignals) TakeSignal(entry);
   for (int n = SIGRTMIN; n <= SIGRTMAX; n++) TakeSignal(SignalEntry{n, kSignalFatal});
+  // STOP again, now with who sent it.
+  CatchInterrupt();
   // A new size only asks for a new picture; nothing is interrupted for it.
   Catch(SIGWINCH, OnResize, true);
-  // Stopping with the terminal in Velmora's mode would leave the shell a
-  // terminal it cannot use; the keyboard cannot send it, nor shall kill.
-  signal(SIGTSTP, SIG_IGN);
+  // Ctrl-Z and SIGTSTP suspend the run with the terminal given back; a run
+  // started with SIGTSTP ignored keeps it ignored. Not restarted, so that a
+  // wait notices at once.
+  if (!Ignored(SIGTSTP)) Catch(SIGTSTP, OnSuspend, false);
+  Catch(SIGCONT, OnContinue, true);
 }
 
 void OpenWakePipe() {
@@ -227,18 +275,24 @@ void UseUtf8Locale() {
   if (strcmp(nl_langinfo(CODESET), "UTF-8") != 0) setlocale(LC_CTYPE, "C.UTF-8");
 }
 
-// The BIOS work area as a PC-98 with this many text rows would have it.
-void SetScreenWorkBytes(int terminal_rows) {
-  uint8_t mode = static_cast<uint8_t>(WorkByte(kWorkModeFlags) & ~kHighResolutionBit);
-  uint8_t last_row = 19;
+// The text mode a PC-98 with this many text rows would be in: 20, 25 or 31
+// rows (the last is the high-resolution mode), as the work area has it.
+ScreenChange ModeForRows(int terminal_rows) {
+  ScreenChange mode{true, static_cast<uint8_t>(WorkByte(kWorkModeFlags) & ~kHighResolutionBit),
+                    19};
   if (terminal_rows >= 31) {
-    mode = static_cast<uint8_t>(mode | kHighResolutionBit);
-    last_row = 30;
+    mode.mode_flags = static_cast<uint8_t>(mode.mode_flags | kHighResolutionBit);
+    mode.rows_minus_one = 30;
   } else if (terminal_rows >= 25) {
-    last_row = 24;
+    mode.rows_minus_one = 24;
   }
-  SetWorkByte(kWorkModeFlags, mode);
-  SetWorkByte(kWorkTextRowsMinusOne, last_row);
+  return mode;
+}
+
+void SetScreenWorkBytes(int terminal_rows) {
+  ScreenChange mode = ModeForRows(terminal_rows);
+  SetWorkByte(kWorkModeFlags, mode.mode_flags);
+  SetWorkByte(kWorkTextRowsMinusOne, mode.rows_minus_one);
   SetWorkByte(kWorkFunctionKeyLine, 0);
   SetWorkByte(kWorkCursorRow, 0);
   SetWorkByte(kWorkCursorColumn, 0);
@@ -257,8 +311,78 @@ int MillisecondsSince(const struct timespec& then) {
   return ms > 1000000L ? 1000000 : static_cast<int>(ms);
 }
 
+void ReadTerminal();
+
+void SetKeyMode() {
+  if (g_mode_saved && g_tty >= 0) tcsetattr(g_tty, TCSANOW, &g_key_mode_settings);
+}
+
+// A new size: the text mode that now fits is reported to the machine, which
+// has the program lay its screen out again at its next key wait. Below the
+// least size nothing fits; the display asks for more room until it is there.
+void FollowTerminalSize() {
+  int lines, columns;
+  if (!TerminalSize(&lines, &columns)) return;
+  g_lines = lines;
+  g_columns = columns;
+  if (!TerminalTooSmall()) {
+    ScreenChange mode = ModeForRows(lines);
+    const ScreenChange& pending = g_machine.screen_change;
+    bool differs = pending.pending
+                       ? pending.rows_minus_one != mode.rows_minus_one
+                       : WorkByte(kWorkTextRowsMinusOne) != mode.rows_minus_one;
+    if (differs) g_machine.screen_change = mode;
+  }
+  DisplayRefresh();
+}
+
+// Back from a stop: key mode again where the run had it, the picture drawn
+// whole (the shell has written over it), and the size taken anew.
+void ContinueRun() {
+  g_continued = 0;
+  if (g_key_mode) SetKeyMode();
+  DisplayResume();
+  FollowTerminalSize();
+}
+
+// Ctrl-Z or SIGTSTP: the terminal as the shell wants it, then the whole job
+// stops, as a shell expects of a job (the vlm that started Velmora too).
+// The kernel does not stop a group without a job-control shell above it (a
+// shell with job control off, a program started by tmux itself); there the
+// run stops alone, as asked, until a SIGCONT from outside.
+void SuspendRun() {
+  // What was typed at the box and not read yet stays the run's, read at the
+  // box when it is back, instead of going to the shell.
+  if (g_key_mode && g_tty >= 0) ReadTerminal();
+  // The shell may have taken the terminal already (it saw vlm stop first):
+  // SIGTTOU, held back, must not stop the run before the terminal is back.
+  sigset_t output_stop, before;
+  sigemptyset(&output_stop);
+  sigaddset(&output_stop, SIGTTOU);
+  sigprocmask(SIG_BLOCK, &output_stop, &before);
+  DisplaySuspend();
+  RestoreTerminalMode();
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+  signal(SIGTSTP, SIG_DFL);
+  sigset_t own;
+  sigemptyset(&own);
+  sigaddset(&own, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &own, nullptr);
+  g_continued = 0;
+  kill(0, SIGTSTP);
+  // Stopped here until SIGCONT, whose handler has run by now.
+  if (!g_continued) raise(SIGSTOP);
+  Catch(SIGTSTP, OnSuspend, false);
+  ContinueRun();
+}
+
 void TakeSignalFlags() {
   DrainWakePipe();
+  if (g_suspend_asked) {
+    g_suspend_asked = 0;
+    SuspendRun();
+  }
+  if (g_continued) ContinueRun();
   if (g_interrupted) {
     g_interrupted = 0;
     PushKey(kKeyStop, 0x03);
@@ -275,7 +399,17 @@ void TakeSignalFlags() {
   g_terminated = 0;
   if (g_resized) {
     g_resized = 0;
-    DisplayRefresh();
+    FollowTerminalSize();
+  }
+}
+
+// Without key mode the terminal is not read, but its end is still looked
+// for: a parent that ignores SIGHUP (or a shell that does not pass it on)
+// would leave the run going with nobody at the terminal.
+void CheckTerminalEnd() {
+  struct pollfd p = {g_tty, 0, 0};
+  if (poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) {
+    if (g_machine.host_end == kHostEndNone) g_machine.host_end = kHostEndHangup;
   }
 }
 
@@ -286,7 +420,10 @@ bool EscapeMayGoOn() { return MillisecondsSince(g_input_arrived) < g_escape_dela
 // Reads what the terminal has without waiting. A closed terminal is a
 // hang-up: nobody is left to press a key.
 void ReadTerminal() {
-  if (g_input_size == sizeof g_input || KeyBufferFull()) return;
+  if (g_input_size == sizeof g_input || KeyBufferFull()) {
+    CheckTerminalEnd();
+    return;
+  }
   struct pollfd p = {g_tty, POLLIN, 0};
   if (poll(&p, 1, 0) <= 0) return;
   if (p.revents & POLLNVAL) {
@@ -310,6 +447,12 @@ void DecodeInput() {
   while (at < g_input_size && !KeyBufferFull()) {
     KeyDecoding d = DecodeKey(g_input + at, g_input_size - at, more_may_follow);
     if (d.used == 0) break;
+    // While the terminal is too small to show the box, a key could pick
+    // what nobody sees: only ESC, which picks nothing, is taken.
+    if (d.has_key && TerminalTooSmall() && d.key.key_code != kKeyCodeEsc &&
+        d.key.key_code != kKeyStop) {
+      d.has_key = false;
+    }
     if (d.has_key) {
       PushKey(d.key.key_code, d.key.character);
       if (d.key.key_code == kKeyStop) g_machine.stop_pending = true;
@@ -334,27 +477,29 @@ void OpenTerminal() {
   UseUtf8Locale();
   int lines = 25, columns = 80;  // the PC-98's own without a terminal
   TerminalSize(&lines, &columns);
+  g_lines = lines;
+  g_columns = columns;
   SetScreenWorkBytes(lines);
 }
 
 // Keys one at a time, no echo, CR as CR, Ctrl-S and Ctrl-Q as keys. Ctrl-C
-// still raises SIGINT, which is the STOP key; the keys that would suspend
-// or dump the process send nothing.
+// still raises SIGINT, which is the STOP key, and Ctrl-Z (the shell's
+// suspend key) SIGTSTP; the key that would dump the process sends nothing.
 void EnterKeyMode() {
   if (g_key_mode) return;
-  g_key_mode = true;
+  g_key_mode = 1;
   if (g_tty < 0 || tcgetattr(g_tty, &g_saved_mode) != 0) return;
-  g_mode_saved = 1;
-  struct termios mode = g_saved_mode;
+  struct termios& mode = g_key_mode_settings;
+  mode = g_saved_mode;
   mode.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ECHONL | IEXTEN));
   mode.c_lflag |= ISIG | NOFLSH;
   mode.c_iflag &= static_cast<tcflag_t>(~(ICRNL | INLCR | IGNCR | IXON | ISTRIP));
   mode.c_cc[VMIN] = 1;
   mode.c_cc[VTIME] = 0;
-  mode.c_cc[VSUSP] = _POSIX_VDISABLE;
   mode.c_cc[VQUIT] = _POSIX_VDISABLE;
+  g_mode_saved = 1;
   // Keys typed before the program started stay queued, in order: no flush.
-  tcsetattr(g_tty, TCSANOW, &mode);
+  SetKeyMode();
 }
 
 void RestoreTerminalMode() {
@@ -364,6 +509,25 @@ void RestoreTerminalMode() {
 int TerminalDescriptor() { return g_tty; }
 
 int RequestedEndCode() { return g_end_code; }
+
+bool TerminalTooSmall() { return g_lines < kLeastTerminalRows || g_columns < kScreenColumns; }
+
+bool TakeEchoedBreak() {
+  if (!g_break_echoed) return false;
+  g_break_echoed = 0;
+  return true;
+}
+
+bool WaitForFileOrTerminal(int fd) {
+  struct pollfd p[3] = {{fd, POLLIN, 0}, {g_tty, 0, 0}, {g_wake_read, POLLIN, 0}};
+  if (poll(p, 3, -1) <= 0) return false;
+  if (g_tty >= 0 && (p[1].revents & (POLLHUP | POLLERR | POLLNVAL))) {
+    g_hung_up = 1;
+    g_end_code = 129;
+    return false;
+  }
+  return p[0].revents != 0;
+}
 
 bool TerminalSize(int* lines, int* columns) {
   struct winsize size;
@@ -390,7 +554,11 @@ void SetTerminalScreenExit(const char* sequence) {
 
 void HostPollInput() {
   TakeSignalFlags();
-  if (g_tty < 0 || !g_key_mode) return;
+  if (g_tty < 0) return;
+  if (!g_key_mode) {
+    CheckTerminalEnd();
+    return;
+  }
   ReadTerminal();
   DecodeInput();
 }
@@ -399,7 +567,11 @@ void HostWaitForInput() {
   if (g_tty < 0) HostFail("velmora: there is no terminal to read keys from");
   EnterKeyMode();
   DisplayFlush();
-  if (g_interrupted || g_terminated || g_hung_up || g_resized) return;
+  if (g_interrupted || g_terminated || g_hung_up || g_resized || g_suspend_asked ||
+      g_continued) {
+    return;
+  }
+  if (g_machine.screen_change.pending) return;
   if (g_machine.key_count > 0) return;
   int timeout = -1;
   if (g_input_size > 0) {

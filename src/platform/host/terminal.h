@@ -34,6 +34,24 @@ int TerminalDescriptor();
 // terminal or it does not tell.
 bool TerminalSize(int* lines, int* columns);
 
+// The least terminal the screen fits: 80 columns by this many lines.
+constexpr int kLeastTerminalRows = 20;
+
+// The terminal, as its size was last taken, cannot show the screen. Only
+// ESC and STOP are taken as keys then.
+bool TerminalTooSmall();
+
+// Once: whether the STOP just taken was typed at a terminal that echoed it
+// as ^C itself, so that the console's own ^C would show it twice.
+bool TakeEchoedBreak();
+
+// Waits until the file descriptor has something to read (or its writer has
+// gone), the terminal has ended (then taken as a hang-up), or a signal asks
+// for something; true for the first. The caller then takes the pending
+// events. A wait on a FIFO or a device thus ends with the terminal, even
+// when no SIGHUP comes.
+bool WaitForFileOrTerminal(int fd);
+
 // Writes to the terminal, or to standard output when there is none,
 // carrying on after partial writes and interruptions; failures are ignored.
 // Safe from a signal handler.

@@ -23,7 +23,16 @@ void HostPollInput() {
   std::string& events = g_memory_host.pending_input_events;
   if (events.empty()) return;
   char event = events[0];
+  bool screen = event == '0' || event == '5' || event == '1';
+  if (screen && g_machine.key_count > 0) return;
   events.erase(0, 1);
+  if (screen) {
+    bool high = event == '1';
+    uint8_t flags = WorkByte(kWorkModeFlags);
+    g_machine.screen_change = ScreenChange{
+        true, static_cast<uint8_t>(high ? flags | kHighResolutionBit : flags & ~kHighResolutionBit),
+        static_cast<uint8_t>(event == '0' ? 19 : event == '5' ? 24 : 30)};
+  }
   if (event == 'S') {
     PushKey(kKeyStop, 0x03);
     g_machine.stop_pending = true;

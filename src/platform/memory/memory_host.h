@@ -29,8 +29,11 @@ struct MemoryHost {
     int column, row_above, row_below;
     bool above, below;
   } scroll_marks;
-  // Each HostPollInput hands over the next of these, one per call.
-  std::string pending_input_events;  // 'S' STOP, 'T' terminate, 'H' hangup
+  // Each HostPollInput hands over the next of these, one per call: 'S'
+  // STOP, 'T' terminate, 'H' hangup; '0', '5', '1' a screen that now fits
+  // the 20-, 25- or 31-row mode, handed over once the keys typed before it
+  // have been read.
+  std::string pending_input_events;
   // The notes of host.h, one "path|limit" or "path|what" each.
   std::vector<std::string> path_cuts;
   std::vector<std::string> menu_file_hints;

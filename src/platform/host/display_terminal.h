@@ -1,0 +1,16 @@
+// What the terminal binding asks of the display beyond what the console
+// tells it (display.h): to give the terminal back while the run is
+// suspended, and to take it again when the run goes on.
+#ifndef VELMORA_PLATFORM_HOST_DISPLAY_TERMINAL_H_
+#define VELMORA_PLATFORM_HOST_DISPLAY_TERMINAL_H_
+
+// Leaves the full screen as at the end of a run: the terminal's own screen
+// and cursor, keypad in its normal mode. Nothing when it is not shown.
+void DisplaySuspend();
+
+// The next picture enters the full screen again and is drawn whole: while
+// the run was stopped the shell may have written over it (also after a
+// SIGSTOP from outside, which gives no warning).
+void DisplayResume();
+
+#endif  // VELMORA_PLATFORM_HOST_DISPLAY_TERMINAL_H_
