@@ -23,6 +23,7 @@
 #include <unistd.h>
 
 #include <iterator>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -132,29 +133,75 @@ void FuzzLineReading(Input& in) {
 
 // ---- Expansion ----
 
-// What a line expands to, read straight from the percent rules.
+// The variables as the model finds them, looked up in maps of its own: a
+// name stored in exactly that case first, else the first entry whose name
+// differs only in ASCII case; entries without "=" are no variables.
+struct ModelVariables {
+  std::map<std::string, std::string> exact;
+  std::map<std::string, std::string> folded;
+};
+
+std::string FoldCase(std::string s) {
+  for (char& c : s) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return s;
+}
+
+ModelVariables ModelVariablesOf(const BatchEnvironment& env) {
+  ModelVariables v;
+  for (const std::string& entry : env.entries) {
+    size_t eq = entry.find('=');
+    if (eq == std::string::npos) continue;
+    v.exact.emplace(entry.substr(0, eq), entry.substr(eq + 1));   // the first one stays
+    v.folded.emplace(FoldCase(entry.substr(0, eq)), entry.substr(eq + 1));
+  }
+  return v;
+}
+
+std::string ModelValue(const ModelVariables& v, const std::string& name) {
+  auto found = v.exact.find(name);
+  if (found != v.exact.end()) return found->second;
+  found = v.folded.find(FoldCase(name));
+  return found == v.folded.end() ? std::string() : found->second;
+}
+
+// What a line expands to, worked out on the pieces between its % signs
+// rather than byte by byte: each % opens the piece after it. An empty
+// piece is "%%" (or a lone % at the end), one that begins with a digit is
+// an argument followed by text, any other is a name up to the next % (or,
+// with no % after it, text as written).
 std::string ExpectExpansion(std::string_view line, const BatchArguments& args,
                             const BatchEnvironment& env) {
-  std::string out;
-  for (size_t i = 0; i < line.size();) {
-    if (line[i] != '%' || i + 1 == line.size()) {
-      out += line[i++];
-    } else if (line[i + 1] == '%') {
-      out += '%';
-      i += 2;
-    } else if (line[i + 1] >= '0' && line[i + 1] <= '9') {
-      size_t n = args.shift + static_cast<size_t>(line[i + 1] - '0');
-      if (n < args.values.size()) out += args.values[n];
-      i += 2;
+  std::vector<std::string> pieces(1);
+  for (char c : line) {
+    if (c == '%') {
+      pieces.emplace_back();
     } else {
-      size_t close = line.find('%', i + 1);
-      if (close == std::string_view::npos) {
-        out += line.substr(i);
-        break;
-      }
-      std::string_view value;
-      if (LookupBatchVariable(env, line.substr(i + 1, close - i - 1), &value)) out += value;
-      i = close + 1;
+      pieces.back() += c;
+    }
+  }
+  ModelVariables variables = ModelVariablesOf(env);
+  size_t last = pieces.size() - 1;
+  std::string out = pieces[0];
+  for (size_t j = 1; j <= last;) {
+    const std::string& piece = pieces[j];
+    bool closed = j < last;
+    if (piece.empty()) {
+      out += '%';
+      if (closed) out += pieces[j + 1];
+      j += 2;
+    } else if (piece[0] >= '0' && piece[0] <= '9') {
+      size_t n = args.shift + static_cast<size_t>(piece[0] - '0');
+      if (n < args.values.size()) out += args.values[n];
+      out += piece.substr(1);
+      j += 1;
+    } else if (closed) {
+      out += ModelValue(variables, piece) + pieces[j + 1];
+      j += 2;
+    } else {
+      out += '%' + piece;
+      j += 1;
     }
   }
   return out;

@@ -1,7 +1,9 @@
 // Console operations decoded from the input, on a screen whose mode bytes,
 // DOS cursor and attribute also come from it, between a save and a restore
 // of the text screen. After every operation the cursor lies in the window,
-// the DOS cursor follows it and nothing outside the window has changed; at
+// the DOS cursor follows it and nothing outside the window has changed;
+// after a write, every cell and the cursor are where a model of the window
+// (its own rows, scrolled by dropping the top one) puts them; at
 // the end the restore brings back every byte the save took, the 31 bytes
 // above it were never touched, and of the rest of the machine only the DOS
 // cursor bytes differ.
@@ -10,9 +12,13 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <deque>
+#include <vector>
+
 #include "fuzz_input.h"
 #include "platform/machine.h"
 #include "platform/memory/memory_host.h"
+#include "platform/shift_jis.h"
 #include "screen/console.h"
 #include "screen/screen_copy.h"
 
@@ -43,6 +49,10 @@ struct Model {
   int row_limit;
   uint8_t colour;
   bool blink, reverse, underline;
+  bool double_byte;
+  // A lead byte at the end of one write joins the first byte of the next.
+  bool lead_waiting;
+  uint8_t lead;
 };
 
 int Width(const Model& m) { return m.x2 - m.x1 + 1; }
@@ -89,6 +99,156 @@ void CheckOutsideWindow(const Model& m, const uint8_t* before) {
     Require(memcmp(now + rest, before + rest, area + kAttributeArea - rest) == 0,
             "bytes below the last stored row");
   }
+}
+
+// ---- What a write draws ----
+
+// One step of a write, the bytes decoded once: a cell, a double-byte
+// character's two halves, or a cursor movement.
+enum StepKind { kStepCell, kStepPair, kStepReturn, kStepLineFeed, kStepBackspace };
+
+struct Step {
+  StepKind kind;
+  uint16_t word;   // the cell, or the pair's left half
+  uint16_t right;  // the pair's right half
+};
+
+// A double-byte character keeps its JIS code in both halves' words: the
+// first JIS byte minus 20h low, the second high; the right half has bit 7
+// of the low byte set. NEC's half-width range 8540h-869Eh takes one cell.
+Step DoubleByteStep(uint8_t lead, uint8_t trail) {
+  uint8_t j1, j2;
+  SjisToJis(lead, trail, &j1, &j2);
+  uint16_t left = static_cast<uint16_t>(j2 << 8 | static_cast<uint8_t>(j1 - 0x20));
+  unsigned code = lead << 8 | trail;
+  if (code >= 0x8540 && code <= 0x869E) return {kStepCell, left, 0};
+  return {kStepPair, left, static_cast<uint16_t>(left | 0x80)};
+}
+
+std::vector<Step> DecodeWrite(Model& m, const uint8_t* bytes, int n) {
+  std::vector<Step> steps;
+  for (int i = 0; i < n; i++) {
+    uint8_t b = bytes[i];
+    if (m.lead_waiting) {
+      m.lead_waiting = false;
+      steps.push_back(DoubleByteStep(m.lead, b));
+    } else if (m.double_byte && ((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC))) {
+      m.lead_waiting = true;
+      m.lead = b;
+    } else if (b == '\r') {
+      steps.push_back({kStepReturn, 0, 0});
+    } else if (b == '\n') {
+      steps.push_back({kStepLineFeed, 0, 0});
+    } else if (b == 0x08) {
+      steps.push_back({kStepBackspace, 0, 0});
+    } else if (b != 0x07) {  // the bell sounds nowhere
+      steps.push_back({kStepCell, b, 0});
+    }
+  }
+  return steps;
+}
+
+// A cell as text memory keeps it: the character word, then the attribute
+// word 0x2000 bytes on.
+struct Cell {
+  uint8_t bytes[4];
+};
+
+// The window as the write sees it: its rows in order, top first. Rows past
+// what text memory keeps hold what reading them gives, a blank in the
+// current style, and keep nothing written to them.
+struct WindowModel {
+  const Model* m;
+  std::deque<std::vector<Cell>> rows;
+  int column, row;  // the cursor, window-relative from 1
+};
+
+Cell Blank(const Model& m) { return {{' ', 0, Attribute(m), 0}}; }
+
+bool Stored(const WindowModel& w, int index) { return w.m->y1 - 1 + index < kStoredRows; }
+
+WindowModel LoadWindow(const Model& m, const uint8_t* memory, int column, int row) {
+  WindowModel w{&m, {}, column, row};
+  for (int r = m.y1 - 1; r < m.y2; r++) {
+    std::vector<Cell> cells(Width(m), Blank(m));
+    for (int c = 0; c < Width(m) && r < kStoredRows; c++) {
+      const uint8_t* at = memory + kBytesPerRow * r + 2 * (m.x1 - 1 + c);
+      cells[c] = {{at[0], at[1], at[kAttributeArea], at[kAttributeArea + 1]}};
+    }
+    w.rows.push_back(cells);
+  }
+  return w;
+}
+
+void StoreWindow(const WindowModel& w, uint8_t* memory) {
+  const Model& m = *w.m;
+  for (int i = 0; i < Height(m) && Stored(w, i); i++) {
+    for (int c = 0; c < Width(m); c++) {
+      uint8_t* at = memory + kBytesPerRow * (m.y1 - 1 + i) + 2 * (m.x1 - 1 + c);
+      const Cell& cell = w.rows[i][c];
+      at[0] = cell.bytes[0], at[1] = cell.bytes[1];
+      at[kAttributeArea] = cell.bytes[2], at[kAttributeArea + 1] = cell.bytes[3];
+    }
+  }
+}
+
+// Below the last row the window scrolls: every row moves up one and is
+// stored anew (its attribute's second byte 0), a blank row comes in.
+void ModelNextRow(WindowModel& w) {
+  if (w.row < Height(*w.m)) {
+    w.row++;
+    return;
+  }
+  w.rows.pop_front();
+  w.rows.push_back(std::vector<Cell>(Width(*w.m), Blank(*w.m)));
+  for (std::vector<Cell>& cells : w.rows) {
+    for (Cell& cell : cells) cell.bytes[3] = 0;
+  }
+}
+
+void ModelPut(WindowModel& w, uint16_t word) {
+  if (Stored(w, w.row - 1)) {
+    w.rows[w.row - 1][w.column - 1] = {{static_cast<uint8_t>(word),
+                                        static_cast<uint8_t>(word >> 8), Attribute(*w.m), 0}};
+  }
+  if (w.column < Width(*w.m)) {
+    w.column++;
+  } else {
+    w.column = 1;
+    ModelNextRow(w);
+  }
+}
+
+// What text memory and the cursor should be after the write.
+void ModelWrite(Model& m, const uint8_t* bytes, int n, uint8_t* memory, int* column,
+                int* row) {
+  WindowModel w = LoadWindow(m, memory, *column, *row);
+  for (const Step& step : DecodeWrite(m, bytes, n)) {
+    switch (step.kind) {
+      case kStepCell:
+        ModelPut(w, step.word);
+        break;
+      case kStepPair:
+        // Both halves on one row: at the last column a blank goes first,
+        // unless the window is one column wide and no row holds both.
+        if (w.column == Width(m) && Width(m) > 1) ModelPut(w, ' ');
+        ModelPut(w, step.word);
+        ModelPut(w, step.right);
+        break;
+      case kStepReturn:
+        w.column = 1;
+        break;
+      case kStepLineFeed:
+        ModelNextRow(w);
+        break;
+      case kStepBackspace:
+        if (w.column > 1) w.column--;
+        break;
+    }
+  }
+  StoreWindow(w, memory);
+  *column = w.column;
+  *row = w.row;
 }
 
 void CheckCleared(const Model& m) {
@@ -170,13 +330,21 @@ void RunOperation(Input& in, Model& m) {
       break;
     }
     case 7:
-      ConsoleDoubleByteOutput = (in.Byte() & 1) != 0;
+      m.double_byte = (in.Byte() & 1) != 0;
+      ConsoleDoubleByteOutput = m.double_byte;
       break;
     case 8: {
       uint8_t bytes[255];
       uint8_t n = in.Byte();
       for (int i = 0; i < n; i++) bytes[i] = in.Byte();
+      static uint8_t expected[kTextMemorySize];
+      memcpy(expected, before, kTextMemorySize);
+      ModelWrite(m, bytes, n, expected, &column, &row);
       ConsoleWrite(bytes, n);
+      Require(memcmp(expected, g_machine.text_memory, kTextMemorySize) == 0,
+              "the write draws each character, in the current style, wrapping and scrolling");
+      Require(ConsoleCursorColumn() == column && ConsoleCursorRow() == row,
+              "the write leaves the cursor after what it drew");
       break;
     }
   }
@@ -227,6 +395,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     m.blink = (attribute & kAttrBlink) != 0;
     m.reverse = (attribute & kAttrReverse) != 0;
     m.underline = (attribute & kAttrUnderline) != 0;
+    m.double_byte = true;
     CheckCursor(m);
 
     // Everything the console may not touch, taken after it has set itself

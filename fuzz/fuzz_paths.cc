@@ -1,14 +1,17 @@
 // Arbitrary bytes split into a path (also the command tail), a variable
 // name and a raw environment block. Every path operation is checked for
-// its capacities and shape, and against a plain reading of the path rules
-// written here on its own.
+// its capacities and shape, and against a model of the path rules worked
+// out another way: on the path's characters decoded once, and on the
+// environment's entries as a list.
 //
 // Input: flags, path length, name length, the path, the name, the block.
+#include <ctype.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -19,75 +22,91 @@
 
 namespace {
 
-constexpr uint8_t kBackslash = 0x5C;
-
 uint8_t At(const std::string& s, size_t i) { return static_cast<uint8_t>(s[i]); }
 
 std::string Cut(const std::string& s, size_t n) { return s.substr(0, n); }
 
-// The width of the character a byte begins, as the path scan counts it.
-size_t PathWidth(uint8_t c) { return (c >= 0x80 && c <= 0x9F) || c >= 0xE0 ? 2 : 1; }
-
-bool IsLeadByte(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-
-// The place after the last separator, counted in whole characters and never
-// looking at the last byte.
-size_t LastSeparator(const std::string& s) {
-  size_t last = 0;
-  for (size_t i = 1; i < s.size(); i += PathWidth(At(s, i - 1))) {
-    if (At(s, i - 1) == kBackslash) last = i;
+// A path as the path rules read it, decoded once into its characters: a
+// byte 80h-9Fh or E0h-FFh opens a two-byte character whatever follows it
+// (the last one may lack its second byte), any other byte stands alone.
+std::vector<std::string> PathCharacters(const std::string& s) {
+  std::vector<std::string> characters;
+  size_t i = 0;
+  while (i < s.size()) {
+    uint8_t c = At(s, i);
+    size_t width = (c & 0xE0) == 0x80 || (c & 0xE0) == 0xE0 ? 2 : 1;
+    characters.push_back(s.substr(i, width));
+    i += width;
   }
-  return last;
+  return characters;
+}
+
+std::string Joined(const std::vector<std::string>& characters, size_t from, size_t to) {
+  std::string s;
+  for (size_t i = from; i < to; i++) s += characters[i];
+  return s;
 }
 
 struct Split {
   std::string directory;
   std::string name;
+  size_t directory_size;  // before the cut to 67 bytes
 };
 
+// The directory runs to the last backslash that is a character of its own;
+// the path's last character never counts, so a backslash there stays in
+// the name.
 Split ExpectSplit(const std::string& path) {
-  std::string s = Cut(path, 79);
-  size_t last = LastSeparator(s);
-  return {Cut(s.substr(0, last), 67), Cut(s.substr(last), 12)};
+  std::vector<std::string> characters = PathCharacters(Cut(path, 79));
+  size_t directory = 0;
+  for (size_t i = 0; i + 1 < characters.size(); i++) {
+    if (characters[i] == "\\") directory = i + 1;
+  }
+  std::string whole = Joined(characters, 0, directory);
+  return {Cut(whole, 67), Cut(Joined(characters, directory, characters.size()), 12),
+          whole.size()};
 }
 
+// The entries of the environment block, up to the empty one that ends them.
+std::vector<std::string> EnvironmentEntries() {
+  std::vector<std::string> entries;
+  const char* p = reinterpret_cast<const char*>(g_dos.environment);
+  for (std::string entry = p; !entry.empty(); entry = p) {
+    entries.push_back(entry);
+    p += entry.size() + 1;
+  }
+  return entries;
+}
+
+// The name, cut to 31 bytes, is taken as Shift-JIS: a lead byte and the
+// byte after it (when the cut leaves one) stay as they are, every other
+// byte goes to upper case. The first entry that begins with it and "="
+// gives the value.
 std::string ExpectLookup(const std::string& name) {
-  size_t n = name.size() < 31 ? name.size() : 31;
+  std::string cut = Cut(name, 31);
   std::string key;
-  for (size_t i = 0; i < n; i++) {
-    uint8_t c = At(name, i);
-    if (IsLeadByte(c) && i + 1 < n) {
-      key += name[i];
-      key += name[++i];
+  for (size_t i = 0; i < cut.size(); i++) {
+    uint8_t c = At(cut, i);
+    bool lead = (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+    if (lead && i + 1 < cut.size()) {
+      key += cut.substr(i++, 2);
     } else {
-      key += static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+      key += static_cast<char>(toupper(c));
     }
   }
   key += '=';
-  const char* p = reinterpret_cast<const char*>(g_dos.environment);
-  while (*p != '\0') {
-    std::string entry(p);
-    if (entry.compare(0, key.size(), key) == 0) return Cut(entry.substr(key.size()), 255);
-    p += entry.size() + 1;
-  }
-  return "";
+  std::vector<std::string> entries = EnvironmentEntries();
+  auto found = std::find_if(entries.begin(), entries.end(), [&](const std::string& entry) {
+    return entry.compare(0, key.size(), key) == 0;
+  });
+  return found == entries.end() ? "" : Cut(found->substr(key.size()), 255);
 }
 
-// True when the last whole character is a backslash of its own; a second
-// byte 5Ch of a double-byte character is none.
-bool EndsInSeparator(const std::string& d) {
-  size_t i = 0;
-  size_t last = 0;
-  while (i < d.size()) {
-    last = i;
-    i += PathWidth(At(d, i));
-  }
-  return !d.empty() && i == d.size() && At(d, last) == kBackslash;
-}
-
+// A directory needs no backslash added when its last character is one.
 std::string ExpectDirectory(const std::string& variable) {
   std::string d = Cut(ExpectLookup(variable), 67);
-  if (!d.empty() && !EndsInSeparator(d)) d = Cut(d + "\\", 67);
+  std::vector<std::string> characters = PathCharacters(d);
+  if (!d.empty() && characters.back() != "\\") d = Cut(d + "\\", 67);
   return d;
 }
 
@@ -122,8 +141,8 @@ void CheckSplit(const std::string& path) {
   std::string s = Cut(path, 79);
   std::string d = ShortText(directory);
   std::string n = ShortText(name);
-  size_t last = LastSeparator(s);
-  bool directory_cut = last > 67;
+  Split expected = ExpectSplit(path);
+  bool directory_cut = expected.directory_size > 67;
   Require(d.empty() || directory_cut || d.back() == '\\', "directory ends in a backslash");
   Require(s.compare(0, d.size(), d) == 0, "directory is the path's start");
   if (!directory_cut) {
@@ -131,7 +150,6 @@ void CheckSplit(const std::string& path) {
   }
   Require(n.empty() == s.empty(), "a path that is not empty keeps a name");
 
-  Split expected = ExpectSplit(path);
   Require(d == expected.directory, "split directory");
   Require(n == expected.name, "split name");
 }

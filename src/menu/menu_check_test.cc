@@ -319,17 +319,79 @@ TEST_F(MenuCheckTest, FindingsPastTheLimitAreCountedInLineOrder) {
 }
 
 TEST(DescribeMenuFinding, EveryKindHasItsEnglishText) {
+  // The numbers of each finding as a check of a real file gives them.
+  struct Case {
+    MenuFinding finding;
+    const char* text;
+  } cases[] = {
+      {{1, kFindingLineFeedsOnly, 23, 0},
+       "the lines end in LF alone; only CR ends a line, so the whole file is one line of 23 "
+       "bytes (convert it to CR LF line ends)"},
+      {{2, kFindingLineFeedInLine, 1, 0},
+       "1 LF byte without a CR before it: LF ends no line, so what follows belongs to this "
+       "line"},
+      {{2, kFindingLineFeedInLine, 3, 0},
+       "3 LF bytes without a CR before them: LF ends no line, so what follows belongs to "
+       "this line"},
+      {{2, kFindingNotShiftJis, 6, 0xFD}, "byte 6 (FDh) is not Shift-JIS"},
+      {{2, kFindingLooksLikeUtf8, 0, 0},
+       "the file looks like UTF-8 from this line on; menu files are Shift-JIS (convert it "
+       "with iconv -f UTF-8 -t CP932)"},
+      {{4, kFindingLongLine, 300, 0},
+       "the line has 300 bytes: only the first 255 are read, the last 45 are skipped"},
+      {{2, kFindingLongCommand, 200, 0},
+       "the command line has 200 bytes: only the first 128 are kept, the last 72 are cut"},
+      {{62, kFindingTooManyCommands, 1, 0},
+       "a 61st command line for the menu of line 1: a menu holds 60, a run ends here with "
+       "code 201"},
+      {{2, kFindingCommandBeforeMenus, 0, 0},
+       "a command line before the first menu header (\"*\"): it never runs"},
+      {{1, kFindingNoMenus, 0, 0},
+       "the file has no menu header (a line beginning with \"*\"): the box is empty and "
+       "nothing can be picked"},
+      {{3, kFindingKeyBlank, 0, ' '},
+       "the menu's key letter (the byte after \"*\") is blank: no key picks it, only the "
+       "cursor keys"},
+      {{1, kFindingKeyDuplicate, 8, 'E'},
+       "key letter 'E' is also that of the menu on line 8, which the key picks: only the "
+       "cursor keys reach this one"},
+      {{5, kFindingKeyUnreachable, 0, '!'},
+       "no key gives the key letter '!': only the cursor keys reach this menu"},
+      {{6, kFindingKeyUnreachable, 0, 0x01},
+       "no key gives the key letter 01h: only the cursor keys reach this menu"},
+      {{3, kFindingTitleLoneLeadByte, 0, 0x82},
+       "the title ends in 82h, the first byte of a double-byte character without its second"},
+      {{2, kFindingTitleTooLong, 73, 0},
+       "the title has 73 bytes: the box shows 72, so it is cut on the screen"},
+      {{22, kFindingTooManyMenus, 21, 0},
+       "from this menu on the box does not fit an 80x25 screen, which shows 21 menus at a "
+       "time: the box scrolls"},
+      {{3, kFindingHeapUsedUp, 16353, 0},
+       "the menus so far fill the heap of 16353 bytes (VELMORA_HEAP): a run ends here with "
+       "code 203; the rest of the file is not checked"},
+      {{2, kFindingHeadingTooLong, 5, 4},
+       "the heading has 5 bytes, but the box, as wide as its longest title, has room for 4: "
+       "the heading runs over the frame and the menu lines"},
+      {{1, kFindingByteOrderMark, 0, 0},
+       "the file begins with a UTF-8 byte order mark (EFh BBh BFh), which is read as the "
+       "first bytes of this line; remove it"},
+      {{1, kFindingSkippedLeadByte, 0, 0x95},
+       "the byte after the key letter is skipped, and here it is 95h, the first byte of a "
+       "double-byte character: the title begins with its second byte (put a blank after "
+       "the key letter)"},
+  };
+  bool described[kFindingSkippedLeadByte + 1] = {};
+  for (const Case& c : cases) {
+    EXPECT_EQ(ShortText(DescribeMenuFinding(c.finding)), c.text) << c.finding.kind;
+    described[c.finding.kind] = true;
+  }
   for (int kind = kFindingLineFeedsOnly; kind <= kFindingSkippedLeadByte; kind++) {
+    EXPECT_TRUE(described[kind]) << "no expected text for kind " << kind;
     MenuFinding finding{3, static_cast<MenuFindingKind>(kind), 300, 'E'};
     std::string text = ShortText(DescribeMenuFinding(finding));
     EXPECT_GT(text.size(), 20u) << kind;
     EXPECT_EQ(text.find('%'), std::string::npos) << kind;
   }
-  MenuFinding cut{2, kFindingLongCommand, 200, 0};
-  EXPECT_EQ(ShortText(DescribeMenuFinding(cut)),
-            "the command line has 200 bytes: only the first 128 are kept, the last 72 are cut");
-  MenuFinding key{1, kFindingKeyUnreachable, 0, 0x01};
-  EXPECT_NE(ShortText(DescribeMenuFinding(key)).find("01h"), std::string::npos);
 }
 
 }  // namespace

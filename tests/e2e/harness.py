@@ -35,6 +35,30 @@ def can_change_user():
     return os.geteuid() == 0 and shutil.which("setpriv") is not None
 
 
+# The reason of a skip that only a machine lacking something gives; run.py
+# lets it pass outside CI alone.
+NOT_HERE = "cannot run here: "
+
+
+def under_ci():
+    return os.environ.get("CI", "").lower() not in ("", "0", "false", "no")
+
+
+def needs(available, what):
+    """Skips a test (or a class of tests) where `available` is false: the
+    machine lacks `what`. Under CI that fails the module (run.py)."""
+    return unittest.skipUnless(available, NOT_HERE + what)
+
+
+def built_program(name):
+    """The path of the built program; fails when the build has none, so that
+    no test runs whatever another `name` on PATH happens to be."""
+    path = os.path.join(BIN, name)
+    if not (os.path.isfile(path) and os.access(path, os.X_OK)):
+        raise AssertionError("no built %s in VELMORA_BIN (%s)" % (name, BIN))
+    return path
+
+
 def sjis(text):
     return text.encode("cp932")
 
@@ -237,9 +261,7 @@ class TerminalTest(unittest.TestCase):
         self.bin = os.path.join(self.dir, "bin")
         os.mkdir(self.bin)
         for name in ("velmora", "vlm"):
-            source = os.path.join(BIN, name)
-            if os.path.exists(source):
-                shutil.copy2(source, os.path.join(self.bin, name))
+            shutil.copy2(built_program(name), os.path.join(self.bin, name))
         self.work = os.path.join(self.dir, "work")
         os.mkdir(self.work)
         self.runtime = private_directory(os.path.join(self.dir, "run"))
@@ -249,6 +271,14 @@ class TerminalTest(unittest.TestCase):
                 os.chown(path, self.uid, self.uid)
         self.term = Terminal(self.work, self.width, self.height, self.environment(),
                              uid=self.uid)
+        self.addCleanup(self.term.close)
+        # What the shell runs by name must be these copies, not an installed
+        # velmora further along PATH.
+        for name in ("velmora", "vlm"):
+            found = shutil.which(name, path=self.term.env["PATH"])
+            self.assertEqual(found and os.path.realpath(found),
+                             os.path.realpath(os.path.join(self.bin, name)),
+                             "%s on the tests' PATH" % name)
 
     def environment(self):
         return {"PATH": self.bin + ":" + os.environ.get("PATH", "/usr/bin:/bin"),

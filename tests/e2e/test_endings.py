@@ -44,9 +44,11 @@ class EndingTest(TerminalTest):
                 pid = self.start(command, waits)
                 sent = time.time()
                 self.end(pid, how)
-                self.term.wait_for_text("status=%d" % status)
-                # Recorded, not asserted: the issue asks for under a second.
-                print("\n  %s, %s: ended after %.2f s" % (command, how, time.time() - sent))
+                self.term.wait_for_text("status=%d" % status, timeout=20)
+                # Under a second on an idle machine; the bound leaves room
+                # for a loaded one and still catches a run that hangs on.
+                elapsed = time.time() - sent
+                self.assertLess(elapsed, 5.0, "%s, %s: ended after %.2f s" % (command, how, elapsed))
                 self.assert_terminal_normal()
                 if cleanup:
                     cleanup()

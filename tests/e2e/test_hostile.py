@@ -26,15 +26,22 @@ def run_detached(directory, *args, env=None):
                           env=env)
 
 
-def run_in_pty(directory, args, keys=b"\x1b", rows=25, columns=80):
-    """Runs the program in a fresh pseudo-terminal with keys typed ahead;
-    returns its exit status and what it wrote to the terminal."""
+def run_in_pty(directory, args, keys=b"\x1b", rows=25, columns=80, env=None):
+    """Runs the program in a fresh pseudo-terminal with keys typed ahead,
+    `env` added to the environment; returns its exit status and what it
+    wrote to the terminal."""
     pid, fd = pty.fork()
     if pid == 0:
-        os.chdir(directory)
-        os.environ["TERM"] = "xterm-256color"
-        os.environ["LANG"] = "C.UTF-8"
-        os.execv(os.path.join(directory, "velmora"), ["velmora"] + args)
+        # The child must never return into the test runner: a failed exec
+        # ends it with 127, which the caller's status check then sees.
+        try:
+            os.chdir(directory)
+            os.environ["TERM"] = "xterm-256color"
+            os.environ["LANG"] = "C.UTF-8"
+            os.environ.update(env or {})
+            os.execv(os.path.join(directory, "velmora"), ["velmora"] + args)
+        finally:
+            os._exit(127)
     import fcntl, struct, termios
     fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
     os.write(fd, keys)
@@ -117,26 +124,22 @@ class HostileMenuFiles(Detached):
 class ManyRuns(Detached):
     def test_a_thousand_runs_leave_nothing_behind(self):
         self.menu_file(b"#h\r\n*a one\r\necho one\r\n*b two\r\necho two\r\n")
-        temporary = set(os.listdir(tempfile.gettempdir()))
+        # A temporary directory of the runs' own: the machine's /tmp also
+        # holds what other test suites leave there for minutes.
+        temporary = tempfile.mkdtemp(prefix="vlm-tmp-")
+        self.addCleanup(shutil.rmtree, temporary, ignore_errors=True)
+        env = {"TMPDIR": temporary}
         descriptors = len(os.listdir("/proc/self/fd"))
         for i in range(1000):
             if i % 2:
-                status, _ = run_in_pty(self.dir, ["MAIN.MNU"], keys=b"\x1b[B\r")
+                status, _ = run_in_pty(self.dir, ["MAIN.MNU"], keys=b"\x1b[B\r", env=env)
                 self.assertEqual(status, 0)
             else:
-                self.assertEqual(run_detached(self.dir).returncode, 0)
+                result = run_detached(self.dir, env=dict(os.environ, **env))
+                self.assertEqual(result.returncode, 0)
         self.assertEqual(self.batch(), HEADER + b"echo two\r\n")  # the last run picked
         self.assertEqual(len(os.listdir("/proc/self/fd")), descriptors)
-        left = {name for name in set(os.listdir(tempfile.gettempdir())) - temporary
-                if not name.startswith("vlm-")}
-        # Other programs on the machine (a compiler) come and go in the same
-        # directory: only what stays counts as left behind.
-        deadline = time.time() + 10
-        while left and time.time() < deadline:
-            left = {name for name in left
-                    if os.path.lexists(os.path.join(tempfile.gettempdir(), name))}
-            time.sleep(0.1)
-        self.assertEqual(left, set())
+        self.assertEqual(os.listdir(temporary), [])
         running = subprocess.run(["pgrep", "-f", os.path.join(self.dir, "velmora")],
                                  stdout=subprocess.PIPE, text=True).stdout
         self.assertEqual(running, "")

@@ -7,7 +7,7 @@ import subprocess
 import tempfile
 import unittest
 
-from harness import NOBODY, SOURCE, Terminal, can_change_user, private_directory, session_key
+from harness import NOBODY, SOURCE, Terminal, can_change_user, needs, private_directory, session_key
 
 
 def snapshot(root):
@@ -21,7 +21,7 @@ def snapshot(root):
     return found
 
 
-@unittest.skipUnless(can_change_user(), "needs root and setpriv to run as another user")
+@needs(can_change_user(), "root and setpriv, to run as another user")
 class Installed(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -66,6 +66,9 @@ class Installed(unittest.TestCase):
         base = {"PATH": os.path.join(self.prefix, "bin") + ":/usr/bin:/bin",
                 "HOME": self.work, "XDG_RUNTIME_DIR": self.runtime}
         base.update(env)
+        for name in ("velmora", "vlm"):
+            self.assertEqual(shutil.which(name, path=base["PATH"]),
+                             os.path.join(self.prefix, "bin", name))
         term = Terminal(self.work, env=base, uid=NOBODY)
         self.terms.append(term)
         return term
@@ -81,9 +84,11 @@ class Installed(unittest.TestCase):
         for name, (size, mode, _) in self.installed.items():
             self.assertEqual(os.stat(os.path.join(self.prefix, name)).st_uid, 0, name)
             self.assertEqual(mode & 0o022, 0, name)
+        # A source tree without its pages is a fault of its own, not a pass.
         pages = [name for name in os.listdir(os.path.join(SOURCE, "man"))
-                 if name[-2:-1] == "." and name[-1].isdigit()] \
-            if os.path.isdir(os.path.join(SOURCE, "man")) else []
+                 if name[-2:-1] == "." and name[-1].isdigit()]
+        self.assertIn("velmora.1", pages)
+        self.assertIn("vlm.1", pages)
         for page in pages:
             self.assertIn(os.path.join("share", "man", "man" + page[-1], page + ".gz"),
                           self.installed)

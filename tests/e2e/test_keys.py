@@ -24,11 +24,15 @@ class TypeAhead(TerminalTest):
         fifo = os.path.join(self.work, "F.MNU")
         os.mkfifo(fifo)
         self.term.run("velmora F.MNU; echo status=$?")
-        deadline = time.time() + 10
-        while time.time() < deadline:
+        # The keys must come while velmora waits for the file, or the test
+        # shows nothing about keys typed during the read.
+        deadline = time.time() + 20
+        while True:
             pid = self.term.child_of_shell("velmora")
             if pid and process_status(pid).get("State", "").startswith("S"):
                 break
+            if time.time() > deadline:
+                self.fail("velmora never waited for the FIFO:\n" + self.term.screen())
             time.sleep(0.02)
         self.term.keys("Down", "Enter")
         time.sleep(0.2)  # lets the keys reach the terminal first; not needed for the result

@@ -11,7 +11,7 @@ import subprocess
 import unittest
 import uuid
 
-from harness import SOURCE, TerminalTest, sjis
+from harness import SOURCE, TerminalTest, needs, sjis
 
 
 def crlf(*lines):
@@ -361,7 +361,7 @@ class BackToTheShell(LineTest):
     def test_sh(self):
         self.check_function("sh")
 
-    @unittest.skipUnless(shutil.which("zsh"), "zsh is not installed (scripts/install-deps)")
+    @needs(shutil.which("zsh"), "zsh (scripts/install-deps installs it)")
     def test_zsh(self):
         self.check_function("zsh")
 

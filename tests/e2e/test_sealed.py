@@ -12,7 +12,7 @@ import subprocess
 import tempfile
 import unittest
 
-from harness import (BIN, HEADER, NOBODY, Terminal, can_change_user, private_directory,
+from harness import (BIN, HEADER, NOBODY, Terminal, can_change_user, needs, private_directory,
                      read_file, session_key)
 
 MAIN = [
@@ -46,7 +46,7 @@ def without_blanks(text):
     return "".join(text.split())
 
 
-@unittest.skipUnless(can_change_user(), "needs root and setpriv to run as another user")
+@needs(can_change_user(), "root and setpriv, to run as another user")
 class Sealed(unittest.TestCase):
     @classmethod
     def setUpClass(cls):

@@ -8,7 +8,7 @@ import shutil
 import stat
 import unittest
 
-from harness import HEADER, NOBODY, TerminalTest, can_change_user, read_file, session_key
+from harness import HEADER, NOBODY, TerminalTest, can_change_user, needs, read_file, session_key
 
 BANNER = '"Velmora" Version'
 MENU = [b"*a Alpha", b"echo alpha %1", b"echo alpha again", b"*b Beta", b"echo beta %1"]
@@ -198,7 +198,7 @@ class BrokenBatchFile(SessionTest):
         self.assertEqual(output[1:], ["alpha report.txt", "alpha again"])
 
 
-@unittest.skipUnless(can_change_user(), "needs root and setpriv to run as another user")
+@needs(can_change_user(), "root and setpriv, to run as another user")
 class ReadOnlyBatchFile(SessionTest):
     uid = NOBODY  # root would write the file all the same
 

@@ -22,7 +22,7 @@ except ImportError:
     sys.path.append("/usr/lib/python3/dist-packages")
     import pyte
 
-from harness import FIVE_MENUS, HEADER, TerminalTest, sjis
+from harness import FIVE_MENUS, HEADER, TerminalTest, needs, sjis
 
 MENU = FIVE_MENUS
 
@@ -223,7 +223,7 @@ def have_locale(name):
     return name.lower().replace("-", "") in listed.lower().replace("-", "").split()
 
 
-@unittest.skipUnless(have_locale("ja_JP.eucjp"), "ja_JP.eucJP is not generated (scripts/install-deps)")
+@needs(have_locale("ja_JP.eucjp"), "the ja_JP.eucJP locale (scripts/install-deps generates it)")
 class EucJpLocale(TerminalTest):
     def test_japanese_title_goes_out_in_euc_jp(self):
         self.write("MAIN.MNU", self.menu([

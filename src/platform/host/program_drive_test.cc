@@ -118,15 +118,26 @@ TEST_F(PlaceProgramTest, RefusesAnythingButADescriptorOfAPrivateDirectory) {
   for (const Case& c : cases) {
     DriveMap drives;
     std::string trouble = PlaceProgram("/usr/bin/velmora", c.value.c_str(), 6, &drives).trouble;
-    EXPECT_NE(trouble.find("names no session directory"), std::string::npos) << trouble;
-    EXPECT_NE(trouble.find(c.trouble), std::string::npos) << trouble;
+    EXPECT_EQ(trouble, "velmora: VELMORA_SESSION names no session directory (" + c.value +
+                           "): " + c.trouble + "; vlm sets it for the velmora it starts");
     for (const std::string& root : drives.roots) EXPECT_EQ(root, "") << c.value;
   }
   DriveMap full;
   for (std::string& root : full.roots) root = "/srv";
-  EXPECT_NE(PlaceProgram("/usr/bin/velmora", value_.c_str(), 6, &full).trouble, "");
+  EXPECT_EQ(PlaceProgram("/usr/bin/velmora", value_.c_str(), 6, &full).trouble,
+            "velmora: VELMORA_DRIVES maps every drive letter; none is left for the session");
   close(file_fd);
   close(shared_fd);
+}
+
+TEST_F(PlaceProgramTest, ByHandWithEveryLetterTakenADirectoryThatDoesNotFitIsRefused) {
+  DriveMap drives;
+  for (std::string& root : drives.roots) root = "/srv";
+  ProgramPlace place = PlaceProgram("/" + Repeat('d', 80) + "/velmora", nullptr, 6, &drives);
+  EXPECT_EQ(place.trouble,
+            "velmora: the program's directory does not fit a DOS path, and VELMORA_DRIVES maps "
+            "every drive letter; none is left to reach it");
+  EXPECT_EQ(place.dos_path, "");
 }
 
 TEST_F(PlaceProgramTest, ByHandADirectoryThatDoesNotFitIsReachedThroughADrive) {
