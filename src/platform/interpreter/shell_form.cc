@@ -31,7 +31,7 @@ enum ParameterPart : uint8_t {
   kParameterSubscript,  // bash's ${name[subscript]}: arithmetic
 };
 
-constexpr size_t kKeywordSize = 8;  // no keyword we look for is longer
+constexpr size_t kKeywordSize = 9;  // no word we look for is longer ("readarray")
 
 struct Frame {
   explicit Frame(FrameKind k) : kind(k) {}
@@ -42,7 +42,13 @@ struct Frame {
   bool word_start = true;
   bool command_position = true;
   bool plain_word = true;  // no quote or expansion in it: it may be a keyword
+  bool assignment = true;  // name bytes so far: "NAME=..." is a word before the command
+  bool assigned = false;   // and its "=" has come
   std::string word;
+  // The simple command's name, when plain, and whether a "-v" or "-R" (an
+  // option whose argument is a NAME) stood among its words.
+  std::string command;
+  bool name_option = false;
   std::vector<CaseStep> cases;
   uint8_t here_document = 0;   // 1: its delimiter comes next; 2: in the delimiter
   bool numbers_only = false;   // bash's "(( ... ))"
@@ -105,7 +111,15 @@ CaseStep* CurrentCase(Frame& f) { return f.cases.empty() ? nullptr : &f.cases.ba
 
 void WordByte(Frame& f, char c, bool plain) {
   if (f.here_document == 1) f.here_document = 2;
+  bool first = f.word_start;
   f.word_start = false;
+  if (f.assignment && !f.assigned) {
+    if (plain && c == '=' && !first) {
+      f.assigned = true;
+    } else if (!plain || !IsNameByte(c) || (first && c >= '0' && c <= '9')) {
+      f.assignment = false;
+    }
+  }
   if (!plain || f.word.size() == kKeywordSize) {
     f.plain_word = false;
   } else {
@@ -144,14 +158,36 @@ void EndWord(Frame& f) {
     } else if (w == "[[") {
       f.test_brackets = true;
       f.command_position = false;
-    } else if (!LeadsACommand(w)) {
+    } else if (!LeadsACommand(w) && !(f.assignment && f.assigned)) {
       f.command_position = false;
+      f.command = std::string(w);
+      f.name_option = false;
     }
+  } else if (w.rfind("-v", 0) == 0 || w == "-R") {
+    f.name_option = true;
   }
   if (w == "]]") f.test_brackets = false;
   f.word.clear();
   f.plain_word = true;
+  f.assignment = true;
+  f.assigned = false;
   f.word_start = true;
+}
+
+// bash's builtins that take a NAME, or evaluate their words as arithmetic
+// (let, declare -i): a subscript in a name is arithmetic, and bash runs
+// any $(...) in it, so a "[" in a value given them could run code. Under
+// dash most of them are not there at all; /bin/sh is bash elsewhere.
+bool TakesNames(const Frame& f) {
+  static const char* const kAlways[] = {"let",   "declare",   "typeset", "local",
+                                        "readonly", "export", "read",    "readarray",
+                                        "mapfile",  "unset",  "getopts", "builtin",
+                                        "command"};
+  for (const char* k : kAlways) {
+    if (f.command == k) return true;
+  }
+  // printf -v NAME, test -v NAME and [ -R NAME ].
+  return f.name_option && (f.command == "printf" || f.command == "test" || f.command == "[");
 }
 
 // "$(", "$((", "${", "$[" and "`": true when c opened one.
@@ -228,6 +264,7 @@ void ScanCommand(ShellScan* scan, char c, bool dollar) {
       if (step != nullptr && *step == kCasePattern) {
         *step = kCaseBody;
         f.command_position = true;
+        f.command.clear();
       } else if (f.kind == kFrameSubshell || f.kind == kFrameSubstitution) {
         scan->frames.pop_back();
         Top(scan).command_position = false;
@@ -241,6 +278,7 @@ void ScanCommand(ShellScan* scan, char c, bool dollar) {
         *step = kCasePattern;  // ";;", ";&": the next pattern
       } else if (step == nullptr || *step != kCasePattern) {
         f.command_position = true;
+        f.command.clear();
       }
       return;
     case '<':
@@ -472,6 +510,14 @@ bool InNumbers(const ShellScan& scan) {
   return false;
 }
 
+// The simple command the byte being read is a word of.
+const Frame* EnclosingCommand(const ShellScan& scan) {
+  for (size_t i = scan.frames.size(); i-- > 0;) {
+    if (IsCommandFrame(scan.frames[i].kind)) return &scan.frames[i];
+  }
+  return nullptr;
+}
+
 bool InTestBrackets(const ShellScan& scan) {
   for (size_t i = scan.frames.size(); i-- > 0;) {
     if (IsCommandFrame(scan.frames[i].kind)) return scan.frames[i].test_brackets;
@@ -529,6 +575,9 @@ const char* AppendValue(ShellScan* scan, const std::string& value, ShellLine* li
     if (f.kind == kFrameSingle) return "a value stands in '...' inside arithmetic";
   } else if (InTestBrackets(*scan) && value.find('[') != std::string::npos) {
     return "a value inside [[ ... ]] holds a [, which bash would run as code";
+  } else if (value.find('[') != std::string::npos && TakesNames(*EnclosingCommand(*scan))) {
+    return "a value holding a [ is given to a command that takes names (let, declare, read, "
+           "printf -v, ...), where bash would run it as code";
   }
   if (scan->escaped) {
     // A backslash before %1 would quote the reference's first byte. As

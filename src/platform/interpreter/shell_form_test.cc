@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -172,7 +173,7 @@ TEST_F(ShellFormTest, UnsureContextsRefuseTheLine) {
   struct Case {
     const char* line;
     std::string value;
-    const char* expected;  // "" when the line is refused
+    const char* expected;  // "" when the line is refused, "<run>" when it runs
   } cases[] = {
       {"printf '[%%s]' $((%1 + 1)) \"$((%1 * 2))\"", "5", "[6][10]"},
       {"printf '[%%s]' $((%1 + 1))", "-3", "[-2]"},
@@ -194,10 +195,22 @@ TEST_F(ShellFormTest, UnsureContextsRefuseTheLine) {
       {"printf '[%%s]' \"`printf '%1`\"", "v", ""},
       {"printf '[%%s]' $((1)x %1", "v", ""},
       {"printf '[%%s]' %1 # $'", "v", "[v]"},
+      // bash evaluates a subscript in a NAME, running its $(...).
+      {"let x=%1", "a[$(touch X)]", ""},
+      {"X=1 declare -i \"y=%1\"", "a[$(touch X)]", ""},
+      {"read %1 </dev/null", "a[$(touch X)]", ""},
+      {"printf -v %1 %%s 1", "a[$(touch X)]", ""},
+      {"[ -v %1 ]", "a[$(touch X)]", ""},
+      {"printf '[%%s]' \"$(unset '%1')\"", "a[$(touch X)]", ""},
+      {"printf '[%%s]' %1", "a[1]", "[a[1]]"},
+      {"export Y=1; printf '[%%s]' %1", "a[1]", "[a[1]]"},
+      {"let x=%1 2>/dev/null", "7", "<run>"},
   };
   for (const Case& c : cases) {
     std::string shown = Run(c.line, {c.value});
-    if (*c.expected == '\0') {
+    if (strcmp(c.expected, "<run>") == 0) {
+      EXPECT_EQ(shown.rfind("<refused: ", 0), std::string::npos) << c.line;
+    } else if (*c.expected == '\0') {
       EXPECT_EQ(shown.rfind("<refused: ", 0), 0u) << c.line << " gave " << shown;
     } else {
       EXPECT_EQ(shown, c.expected) << c.line;
