@@ -26,6 +26,23 @@ ProgramEnd EndOf(int wait_status) {
   return end;
 }
 
+void LeaveToTheProgram(int) {}
+
+// The program has stopped (Ctrl-Z, once it has given the terminal back):
+// now we stop too, so that the shell takes the terminal only when the
+// program is done with it. Had we stopped at the Ctrl-Z itself, the
+// shell's prompt could come while the program still puts the terminal
+// back, and be lost with its alternate screen. Without a job-control
+// shell above us the kernel drops the SIGTSTP, and we wait on.
+void StopWithTheProgram(const struct sigaction& leave) {
+  struct sigaction stop = {};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  sigaction(SIGTSTP, &stop, nullptr);
+  raise(SIGTSTP);
+  sigaction(SIGTSTP, &leave, nullptr);
+}
+
 }  // namespace
 
 ProgramEnd RunProgram(const char* program, char* const* argv,
@@ -42,12 +59,22 @@ ProgramEnd RunProgram(const char* program, char* const* argv,
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGINT, &ignore, &old_int);
   sigaction(SIGQUIT, &ignore, &old_quit);
+  // A Ctrl-Z is the program's to act on; one that we were started with
+  // ignored stays ignored.
+  struct sigaction leave = {};
+  struct sigaction old_tstp = {};
+  leave.sa_handler = LeaveToTheProgram;
+  sigemptyset(&leave.sa_mask);
+  sigaction(SIGTSTP, nullptr, &old_tstp);
+  bool passing = old_tstp.sa_handler != SIG_IGN;
+  if (passing) sigaction(SIGTSTP, &leave, nullptr);
   fflush(stdout);
   fflush(stderr);
   pid_t pid = fork();
   if (pid == 0) {
     sigaction(SIGINT, &old_int, nullptr);
     sigaction(SIGQUIT, &old_quit, nullptr);
+    sigaction(SIGTSTP, &old_tstp, nullptr);
     // Every other descriptor of ours is closed on exec.
     if (session_fd == kSessionDescriptor) {
       fcntl(session_fd, F_SETFD, 0);
@@ -64,13 +91,20 @@ ProgramEnd RunProgram(const char* program, char* const* argv,
   } else {
     int wait_status = 0;
     pid_t got;
-    do {
-      got = waitpid(pid, &wait_status, 0);
-    } while (got < 0 && errno == EINTR);
+    for (;;) {
+      got = waitpid(pid, &wait_status, passing ? WUNTRACED : 0);
+      if (got < 0 && errno == EINTR) continue;
+      if (got == pid && WIFSTOPPED(wait_status)) {
+        StopWithTheProgram(leave);
+        continue;
+      }
+      break;
+    }
     if (got == pid) end = EndOf(wait_status);
   }
   sigaction(SIGINT, &old_int, nullptr);
   sigaction(SIGQUIT, &old_quit, nullptr);
+  sigaction(SIGTSTP, &old_tstp, nullptr);
   return end;
 }
 

@@ -17,7 +17,8 @@ struct ProgramEnd {
 
 // Runs a program with the terminal and waits for it. While it runs we
 // ignore SIGINT and SIGQUIT, as shells do, so that Ctrl-C stops the program
-// and leaves us to decide; the program gets the dispositions we started
+// and leaves us to decide; a Ctrl-Z is the program's too, and we stop
+// only once it has stopped. The program gets the dispositions we started
 // with. With session_fd >= 0 the program gets that directory as
 // kSessionDescriptor, named in VELMORA_SESSION: for velmora alone.
 ProgramEnd RunProgram(const char* program, char* const* argv,

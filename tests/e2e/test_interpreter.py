@@ -391,5 +391,53 @@ class Interrupt(InterpreterTest):
         self.assertEqual(self.term.last_status(), 4)
 
 
+
+# A velmora that takes a while to give the terminal back when Ctrl-Z asks
+# it to stop, as the real one puts the screen and the terminal's mode back.
+STOPPING_VELMORA = r"""#!/usr/bin/python3
+import os, signal, sys, time
+def stop(number, frame):
+    time.sleep(0.5)
+    print("given back", flush=True)
+    os.kill(os.getpid(), signal.SIGSTOP)
+    print("continued", flush=True)
+    sys.exit(0)
+signal.signal(signal.SIGTSTP, stop)
+print("waiting", flush=True)
+while True:
+    signal.pause()
+"""
+
+
+class Suspend(InterpreterTest):
+    """Ctrl-Z typed at a real terminal while vlm's velmora runs."""
+
+    def setUp(self):
+        super().setUp()
+        path = os.path.join(self.bin, "velmora")
+        with open(path, "w") as f:
+            f.write(STOPPING_VELMORA)
+        os.chmod(path, 0o755)
+        self.term = Terminal(self.work, 80, 25, {"PATH": "/usr/bin:/bin",
+                                                 "XDG_RUNTIME_DIR": self.runtime})
+
+    def tearDown(self):
+        self.term.close()
+        super().tearDown()
+
+    def test_the_job_stops_once_the_program_has_given_the_terminal_back(self):
+        self.write("t.bat", crlf(b"@echo off", b"velmora"))
+        self.term.run("clear; %s --batch t.bat" % self.vlm)
+        self.term.wait_for_text("waiting")
+        self.term.keys("C-z")
+        screen = self.term.wait_for_text("Stopped")
+        self.assertIn("given back", screen)
+        self.assertLess(screen.index("given back"), screen.index("Stopped"))
+        self.term.run("fg")
+        self.term.wait_for_text("continued")
+        self.term.wait_idle()
+        self.assertEqual(self.term.last_status(), 0)
+
+
 if __name__ == "__main__":
     unittest.main()
