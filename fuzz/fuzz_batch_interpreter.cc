@@ -29,10 +29,10 @@
 #include <vector>
 
 #include "fuzz_input.h"
-#include "platform/interpreter/batch_environment.h"
-#include "platform/interpreter/batch_expand.h"
-#include "platform/interpreter/batch_reader.h"
-#include "platform/interpreter/shell_form.h"
+#include "vlm/batch_environment.h"
+#include "vlm/batch_expand.h"
+#include "vlm/batch_reader.h"
+#include "vlm/shell_form.h"
 
 namespace {
 

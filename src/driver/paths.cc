@@ -2,10 +2,10 @@
 
 #include <string.h>
 
-#include "platform/batch_file_name.h"
 #include "platform/dos.h"
 #include "platform/host.h"
 #include "platform/shift_jis.h"
+#include "session/batch_file_name.h"
 
 namespace {
 

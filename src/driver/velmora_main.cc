@@ -39,16 +39,16 @@ const char kUsage[] =
 // A vlm.bat that a running vlm reads on in must not hold the last pick: an
 // option run from its line "velmora %1" writes the header alone, as a run
 // that fails does.
-void KeepBatchFromRunningAgain(int argc, char** argv) {
-  if (!RunFromBatchLine()) return;
-  char* program_only[] = {argv[0], nullptr};
-  StartHostWithoutTerminal(argc > 0 ? 1 : 0, program_only);
+void KeepBatchFromRunningAgain(const HostProcess& process) {
+  if (!process.from_batch_line) return;
+  char* program_only[] = {process.argc > 0 ? process.argv[0] : nullptr, nullptr};
+  StartHostWithoutTerminal(WithArguments(process, program_only));
   WriteBatchFile(nullptr);
 }
 
-int CheckMenuFileCommand(char* program, char* file) {
-  char* check_argv[] = {program, file, nullptr};
-  StartHostWithoutTerminal(2, check_argv);
+int CheckMenuFileCommand(const HostProcess& process, char* file) {
+  char* check_argv[] = {process.argv[0], file, nullptr};
+  StartHostWithoutTerminal(WithArguments(process, check_argv));
   static MenuCheck check;
   CheckMenuFile(check, kScreenBufferSize);
   if (check.io_result != 0) {
@@ -86,28 +86,29 @@ int CheckMenuFileCommand(char* program, char* file) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  HostProcess process = ReadHostProcess(argc, argv);
   CommandOptions options = ReadCommandOptions(argc, argv);
   switch (options.action) {
     case kActionRun:
       break;
     case kActionHelp:
-      KeepBatchFromRunningAgain(argc, argv);
+      KeepBatchFromRunningAgain(process);
       StartOptionOutput();
       fputs(kUsage, stdout);
       return FinishOptionOutput("velmora");
     case kActionVersion:
-      KeepBatchFromRunningAgain(argc, argv);
+      KeepBatchFromRunningAgain(process);
       StartOptionOutput();
       fputs(VELMORA_VERSION_TEXT, stdout);
       return FinishOptionOutput("velmora");
     case kActionCheck:
-      return CheckMenuFileCommand(argv[0], const_cast<char*>(options.file));
+      return CheckMenuFileCommand(process, const_cast<char*>(options.file));
     case kActionMistake:
-      KeepBatchFromRunningAgain(argc, argv);
+      KeepBatchFromRunningAgain(process);
       fputs("velmora: --check takes one menu file\n", stderr);
       fputs(kUsage, stderr);
       return 2;
   }
-  StartHost(argc, argv);
+  StartHost(process);
   RunMainSequence();
 }

@@ -91,19 +91,8 @@ bool PushKey(uint8_t key_code, uint8_t character);
 bool TakeKey(uint16_t* key);
 void DiscardKeys();
 
-// Acts on what arrived from outside since the last call: a pending end
-// request ends the run; a pending STOP calls the break handler. Called by
-// every console write and every keyboard wait.
-void TakePendingEvents();
-
 // Puts a pending screen change into the work area and calls the handler;
 // false when none was pending.
 bool TakeScreenChange();
-
-// INT 18h function 00h: waits for a key, takes it out of the buffer and
-// returns key code << 8 | character code. A break taken while waiting does
-// not return. A screen change is taken while it waits, before the keys
-// typed, so that they act on the screen as it is now laid out.
-uint16_t BiosReadKey();
 
 #endif  // VELMORA_PLATFORM_MACHINE_H_

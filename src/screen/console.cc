@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "platform/display.h"
+#include "platform/events.h"
 #include "platform/machine.h"
 #include "platform/termination.h"
 #include "platform/text_cell.h"

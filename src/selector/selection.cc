@@ -3,6 +3,7 @@
 #include "driver/screen_size.h"
 #include "platform/display.h"
 #include "platform/dos.h"
+#include "platform/events.h"
 #include "platform/machine.h"
 #include "screen/console.h"
 #include "selector/key_table.h"

@@ -1,9 +1,6 @@
 #include "platform/host/command_options.h"
 
-#include <stdlib.h>
 #include <string.h>
-
-#include "platform/session/session_batch.h"
 
 CommandOptions ReadCommandOptions(int argc, const char* const* argv) {
   CommandOptions options{kActionRun, nullptr};
@@ -18,10 +15,4 @@ CommandOptions ReadCommandOptions(int argc, const char* const* argv) {
     if (argc == 3) options.file = argv[2];
   }
   return options;
-}
-
-bool RunFromBatchLine() {
-  // vlm hands every command of its batch the session's directory.
-  const char* session = getenv(kSessionVariable);
-  return session != nullptr && session[0] != '\0';
 }

@@ -20,8 +20,4 @@ struct CommandOptions {
 
 CommandOptions ReadCommandOptions(int argc, const char* const* argv);
 
-// Set when velmora runs as a line of a batch that vlm is running: vlm
-// reads on in vlm.bat after that line once velmora has ended.
-bool RunFromBatchLine();
-
 #endif  // VELMORA_PLATFORM_HOST_COMMAND_OPTIONS_H_

@@ -11,11 +11,12 @@
 #include <string>
 
 #include "platform/dos.h"
+#include "platform/events.h"
 #include "platform/host/host_diagnostics.h"
 #include "platform/host/path_mapping.h"
 #include "platform/host/program_drive.h"
 #include "platform/host/settings.h"
-#include "platform/host/terminal.h"
+#include "platform/host/terminal/terminal_events.h"
 #include "platform/machine.h"
 
 namespace {

@@ -3,6 +3,7 @@
 #include <iconv.h>
 #include <stdint.h>
 
+#include "platform/host/utf8_sequence.h"
 #include "platform/shift_jis.h"
 
 namespace {
@@ -12,24 +13,6 @@ const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
 bool g_opened = false;
 iconv_t g_to_dos = kNoConverter;
 iconv_t g_to_host = kNoConverter;
-
-// The length of the UTF-8 sequence a byte starts, or 1 for a byte that
-// starts none (it then passes on its own).
-size_t Utf8SequenceLength(uint8_t b) {
-  if (b >= 0xC2 && b <= 0xDF) return 2;
-  if (b >= 0xE0 && b <= 0xEF) return 3;
-  if (b >= 0xF0 && b <= 0xF4) return 4;
-  return 1;
-}
-
-bool HasContinuationBytes(std::string_view text, size_t at, size_t length) {
-  if (at + length > text.size()) return false;
-  for (size_t i = 1; i < length; i++) {
-    uint8_t b = static_cast<uint8_t>(text[at + i]);
-    if (b < 0x80 || b > 0xBF) return false;
-  }
-  return true;
-}
 
 // Converts one character; false leaves `out` as it was. A conversion to
 // nothing, or from a non-ASCII character to an ASCII byte (iconv maps the
@@ -73,9 +56,8 @@ std::string HostToDos(std::string_view utf8) {
   out.reserve(utf8.size());
   size_t at = 0;
   while (at < utf8.size()) {
-    uint8_t b = static_cast<uint8_t>(utf8[at]);
-    size_t length = Utf8SequenceLength(b);
-    if (b < 0x80 || length == 1 || !HasContinuationBytes(utf8, at, length)) {
+    size_t length = WholeUtf8SequenceAt(utf8.data(), utf8.size(), at);
+    if (length == 0) {
       out += utf8[at];
       at++;
       continue;

@@ -8,14 +8,13 @@
 #include <utility>
 #include <vector>
 
-#include "platform/batch_file_name.h"
 #include "platform/dos.h"
 #include "platform/host.h"
-#include "platform/host/command_options.h"
 #include "platform/host/encoding.h"
 #include "platform/host/program_drive.h"
 #include "platform/host/settings.h"
 #include "platform/host/write_all.h"
+#include "session/batch_file_name.h"
 
 namespace {
 
@@ -49,6 +48,7 @@ MenuFileHint g_hint;
 std::vector<std::pair<int, std::string>> g_open_files;
 std::string g_first_argument;
 bool g_has_argument;
+bool g_from_batch_line;
 
 // The session's directory is reached as /proc/self/fd/N; the user knows
 // it by its name.
@@ -165,6 +165,8 @@ void SetDiagnosticArgument(const char* first_argument) {
   g_first_argument = first_argument != nullptr ? first_argument : "";
 }
 
+void SetDiagnosticBatchLine(bool from_batch_line) { g_from_batch_line = from_batch_line; }
+
 void NoteOpenTrouble(uint16_t code, const char* dos_path, const HostPath& host,
                      int error, bool creating) {
   int saved = errno;
@@ -235,7 +237,7 @@ std::string DescribeFileTrouble(uint16_t exit_code, bool error_recorded) {
   if (t.doing == "open" && ArgumentLooksLikeAnOption()) {
     line += "; velmora --help shows the options";
   }
-  if (t.doing == "create" && EndsWithBatchFileName(t.dos_path) && !RunFromBatchLine()) {
+  if (t.doing == "create" && EndsWithBatchFileName(t.dos_path) && !g_from_batch_line) {
     line += "; run by hand, velmora writes vlm.bat beside the program, as under DOS: "
             "menus are run through vlm (vlm MENUFILE)";
   }
@@ -289,4 +291,5 @@ void ResetDiagnostics() {
   g_open_files.clear();
   g_first_argument.clear();
   g_has_argument = false;
+  g_from_batch_line = false;
 }

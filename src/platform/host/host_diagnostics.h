@@ -17,6 +17,10 @@
 // hints that repeat it.
 void SetDiagnosticArgument(const char* first_argument);
 
+// velmora runs as a line of vlm's batch (HostProcess::from_batch_line):
+// the hint for a run by hand is not given then.
+void SetDiagnosticBatchLine(bool from_batch_line);
+
 // From the DOS file calls. `error` is the host's errno, 0 when there was
 // none. The notes keep errno as it was.
 void NoteOpenTrouble(uint16_t code, const char* dos_path, const HostPath& host,

@@ -10,9 +10,10 @@
 
 #include "platform/dos.h"
 #include "platform/host.h"
+#include "platform/host/host_start.h"
 #include "platform/host/scratch_directory.h"
 #include "platform/host/settings.h"
-#include "platform/session/session_batch.h"
+#include "session/session_batch.h"
 
 namespace {
 
@@ -174,6 +175,8 @@ TEST_F(HostDiagnosticsTest, ABatchFileThatARunByHandCannotCreatePointsToVlm) {
     } else {
       unsetenv(kSessionVariable);
     }
+    char* program_only[] = {nullptr};
+    SetDiagnosticBatchLine(ReadHostProcess(0, program_only).from_batch_line);
     uint16_t handle = 0;
     uint16_t code = DosCreateFile(c.path, &handle);
     ASSERT_EQ(code, 3) << c.path;

@@ -12,14 +12,14 @@
 #include "platform/dos.h"
 #include "platform/host.h"
 #include "platform/host/encoding.h"
-#include "platform/host/program_drive.h"
 #include "platform/host/host_diagnostics.h"
+#include "platform/host/program_drive.h"
 #include "platform/host/settings.h"
 #include "platform/host/start_values.h"
-#include "platform/host/terminal.h"
-#include "platform/host/terminal_codeset.h"
+#include "platform/host/terminal/terminal_codeset.h"
+#include "platform/host/terminal/terminal_events.h"
 #include "platform/machine.h"
-#include "platform/session/session_batch.h"
+#include "session/session_batch.h"
 
 extern char** environ;
 
@@ -36,18 +36,16 @@ const char* HostVariable(char* const* environment, std::string_view name) {
   return nullptr;
 }
 
-// ReadSettings from the process environment, the roots resolved, into
+// ReadSettings from the process's values, the roots resolved, into
 // g_host_settings; an unreadable value ends the run before anything is
 // drawn or written.
-void LoadHostSettings() {
+void LoadHostSettings(const HostProcess& process) {
   std::string problem;
-  if (!ReadSettings(getenv("VELMORA_DOS_VERSION"), getenv("VELMORA_HEAP"),
-                    getenv("VELMORA_DRIVES"), &g_host_settings, &problem)) {
+  if (!ReadSettings(process.dos_version, process.heap, process.drives, &g_host_settings,
+                    &problem)) {
     HostFail(problem.c_str());
   }
-  char cwd[PATH_MAX];
-  const char* here = getcwd(cwd, sizeof cwd) ? cwd : "/";
-  ResolveDriveRoots(&g_host_settings.drives, here);
+  ResolveDriveRoots(&g_host_settings.drives, process.cwd);
 }
 
 }  // namespace
@@ -71,10 +69,38 @@ void SetEnvironmentFromHost(char* const* environment, std::string_view own_host_
                     place.dos_path.c_str());
 }
 
-void StartHostWithoutTerminal(int argc, char** argv) {
+HostProcess ReadHostProcess(int argc, char** argv) {
+  HostProcess process;
+  process.argc = argc;
+  process.argv = argv;
+  process.environment = environ;
+  char cwd[PATH_MAX];
+  process.cwd = getcwd(cwd, sizeof cwd) ? cwd : "/";
+  process.own_path = FindOwnHostPath(argc > 0 ? argv[0] : nullptr);
+  // vlm hands every command of its batch the session's directory.
+  const char* session = getenv(kSessionVariable);
+  process.from_batch_line = session != nullptr && session[0] != '\0';
+  process.dos_version = getenv("VELMORA_DOS_VERSION");
+  process.heap = getenv("VELMORA_HEAP");
+  process.drives = getenv("VELMORA_DRIVES");
+  process.terminal.type = getenv("TERM");
+  process.terminal.escape_delay = getenv("ESCDELAY");
+  process.terminal.ambiguous_width = getenv("VELMORA_AMBIGUOUS_WIDTH");
+  return process;
+}
+
+HostProcess WithArguments(const HostProcess& process, char** words) {
+  HostProcess other = process;
+  other.argc = 0;
+  while (words[other.argc] != nullptr) other.argc++;
+  other.argv = words;
+  return other;
+}
+
+void StartHostWithoutTerminal(const HostProcess& process) {
   ResetMachine();
   ResetDos();
-  LoadHostSettings();
+  LoadHostSettings(process);
   g_dos.version_major = g_host_settings.dos_major;
   g_dos.version_minor = g_host_settings.dos_minor;
   g_dos.heap_size = g_host_settings.heap_size;
@@ -85,13 +111,14 @@ void StartHostWithoutTerminal(int argc, char** argv) {
   OpenEncodings();
   OpenTerminalCodeset();
 
-  std::string tail = BuildCommandTail(argc, argv);
+  std::string tail = BuildCommandTail(process.argc, process.argv);
   SetDosCommandTail(tail.data(), tail.size());
-  SetEnvironmentFromHost(environ, FindOwnHostPath(argc > 0 ? argv[0] : nullptr));
-  SetDiagnosticArgument(argc > 1 ? argv[1] : nullptr);
+  SetEnvironmentFromHost(process.environment, process.own_path);
+  SetDiagnosticArgument(process.argc > 1 ? process.argv[1] : nullptr);
+  SetDiagnosticBatchLine(process.from_batch_line);
 }
 
-void StartHost(int argc, char** argv) {
-  StartHostWithoutTerminal(argc, argv);
-  OpenTerminal();
+void StartHost(const HostProcess& process) {
+  StartHostWithoutTerminal(process);
+  OpenTerminal(process.terminal);
 }

@@ -169,6 +169,16 @@ std::string CurrentDirectory() {
   return std::string(buffer.data());
 }
 
+std::string OwnExecutablePath() {
+  std::vector<char> buffer(PATH_MAX);
+  for (;;) {
+    ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size());
+    if (n < 0) return std::string();
+    if (static_cast<size_t>(n) < buffer.size()) return std::string(buffer.data(), static_cast<size_t>(n));
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
 HostPath MapDosPath(std::string_view dos_path, const DriveMap& drives,
                     std::string_view cwd) {
   HostPath result{std::string(), true, kPathFine};

@@ -28,6 +28,10 @@ struct HostPath {
 // The host's current directory, or "" when it cannot tell.
 std::string CurrentDirectory();
 
+// The path of the running program with links resolved, or "" when the
+// host cannot tell.
+std::string OwnExecutablePath();
+
 // `cwd` is the host's current directory; it matters for "X:name", which
 // is taken from there when it lies under the drive's root, and for a
 // relative path's "..". A ".." takes the name before it off, as DOS does,

@@ -5,8 +5,8 @@
 
 #include "platform/display.h"
 #include "platform/host.h"
+#include "platform/host/end_request.h"
 #include "platform/host/host_diagnostics.h"
-#include "platform/host/terminal.h"
 #include "platform/host/write_all.h"
 #include "platform/termination.h"
 

@@ -7,7 +7,7 @@
 #include "platform/host/encoding.h"
 #include "platform/host/path_mapping.h"
 #include "platform/host/start_values.h"
-#include "platform/session/session_batch.h"
+#include "session/session_batch.h"
 
 std::string g_session_root;
 

@@ -13,7 +13,7 @@
 #include "platform/host/host_start.h"
 #include "platform/host/path_mapping.h"
 #include "platform/host/scratch_directory.h"
-#include "platform/session/session_batch.h"
+#include "session/session_batch.h"
 
 namespace {
 

@@ -79,9 +79,8 @@ std::string AbsoluteProgramPath(const char* argv0, std::string_view cwd,
 }
 
 std::string FindOwnHostPath(const char* argv0) {
-  char link[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", link, sizeof link - 1);
-  if (n > 0) return std::string(link, static_cast<size_t>(n));
+  std::string own = OwnExecutablePath();
+  if (!own.empty()) return own;
   char cwd[PATH_MAX];
   const char* here = getcwd(cwd, sizeof cwd) ? cwd : "/";
   return AbsoluteProgramPath(argv0, here, getenv("PATH"));

@@ -3,7 +3,7 @@
 #include <errno.h>
 #include <unistd.h>
 
-#include "platform/host/terminal.h"
+#include "platform/host/end_request.h"
 
 bool WriteAll(int fd, const void* bytes, size_t size) {
   const char* at = static_cast<const char*>(bytes);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/dos.h"
+#include "platform/events.h"
 #include "platform/machine.h"
 #include "platform/shift_jis.h"
 

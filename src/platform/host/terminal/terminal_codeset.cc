@@ -1,0 +1,163 @@
+#include "platform/host/terminal/terminal_codeset.h"
+
+#include <ctype.h>
+#include <iconv.h>
+#include <langinfo.h>
+#include <locale.h>
+#include <stdint.h>
+#include <string.h>
+#include <wchar.h>
+
+#include "platform/host/utf8_sequence.h"
+#include "platform/pc98_charset.h"
+
+namespace {
+
+const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
+
+// The terminal's codeset, where it is not UTF-8: the converter to it, and
+// the forms it has given, since every picture asks for the same few
+// characters again.
+struct TerminalCodeset {
+  iconv_t converter = kNoConverter;
+  // EUC-JP: a two-byte form that starts with SS2 (8Eh) is a half-width kana.
+  bool euc_jp = false;
+  struct Form {
+    char32_t character;
+    uint8_t size;  // 0: no form
+    char bytes[kMostTerminalCharacterBytes];
+  };
+  static constexpr size_t kRemembered = 512;
+  Form remembered[kRemembered];
+};
+
+TerminalCodeset g_terminal;
+
+constexpr char32_t kNotRemembered = 0xFFFFFFFF;
+// The geta mark, the customary stand-in for a kanji that cannot be shown.
+constexpr char32_t kGeta = 0x3013;
+
+// The locale's codeset, when it is neither UTF-8 nor C/POSIX's ASCII; the
+// locale is asked without becoming the program's own.
+void UseLocaleCodeset() {
+  locale_t user = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
+  if (user == static_cast<locale_t>(nullptr)) return;
+  const char* codeset = nl_langinfo_l(CODESET, user);
+  if (codeset != nullptr && strcmp(codeset, "UTF-8") != 0 &&
+      strcmp(codeset, "ANSI_X3.4-1968") != 0) {
+    UseTerminalCodeset(codeset);
+  }
+  freelocale(user);
+}
+
+int ConvertToTerminal(char32_t c, char* out) {
+  char utf8[4];
+  int n = EncodeUtf8(c, utf8);
+  char* in_at = utf8;
+  size_t in_left = static_cast<size_t>(n);
+  char* out_at = out;
+  size_t out_left = kMostTerminalCharacterBytes;
+  size_t result = iconv(g_terminal.converter, &in_at, &in_left, &out_at, &out_left);
+  if (result != static_cast<size_t>(-1)) {
+    result = iconv(g_terminal.converter, nullptr, nullptr, &out_at, &out_left);
+  }
+  if (result == static_cast<size_t>(-1) || in_left != 0) {
+    iconv(g_terminal.converter, nullptr, nullptr, nullptr, nullptr);
+    return 0;
+  }
+  return static_cast<int>(out_at - out);
+}
+
+// Upper-case letters and digits alone: "eucJP", "EUC-JP" and "euc_jp" alike.
+bool SameCodesetName(const char* name, const char* plain) {
+  for (; *name != '\0'; name++) {
+    if (!isalnum(static_cast<unsigned char>(*name))) continue;
+    if (toupper(static_cast<unsigned char>(*name)) != *plain) return false;
+    plain++;
+  }
+  return *plain == '\0';
+}
+
+// The character of a whole UTF-8 sequence of `length` bytes.
+char32_t DecodeUtf8Sequence(const char* s, size_t length) {
+  static constexpr uint8_t kLeadBits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+  char32_t c = static_cast<uint8_t>(s[0]) & kLeadBits[length];
+  for (size_t i = 1; i < length; i++) c = c << 6 | (static_cast<uint8_t>(s[i]) & 0x3F);
+  return c;
+}
+
+}  // namespace
+
+void OpenTerminalCodeset() {
+  static bool opened = false;
+  if (opened) return;
+  opened = true;
+  UseLocaleCodeset();
+}
+
+bool UseTerminalCodeset(const char* codeset) {
+  if (g_terminal.converter != kNoConverter) iconv_close(g_terminal.converter);
+  g_terminal.converter = kNoConverter;
+  if (SameCodesetName(codeset, "UTF8")) return true;
+  iconv_t converter = iconv_open(codeset, "UTF-8");
+  if (converter == kNoConverter) return false;
+  g_terminal.converter = converter;
+  g_terminal.euc_jp = SameCodesetName(codeset, "EUCJP");
+  for (TerminalCodeset::Form& f : g_terminal.remembered) f.character = kNotRemembered;
+  return true;
+}
+
+bool TerminalTakesUtf8() { return g_terminal.converter == kNoConverter; }
+
+int EncodeTerminalCharacter(char32_t c, char* out) {
+  if (c < 0x80 || TerminalTakesUtf8()) return EncodeUtf8(c, out);
+  TerminalCodeset::Form& f = g_terminal.remembered[c % TerminalCodeset::kRemembered];
+  if (f.character != c) {
+    f.character = c;
+    f.size = static_cast<uint8_t>(ConvertToTerminal(c, f.bytes));
+  }
+  memcpy(out, f.bytes, f.size);
+  return f.size;
+}
+
+int CodesetCharacterWidth(char32_t c) {
+  char bytes[kMostTerminalCharacterBytes];
+  int n = EncodeTerminalCharacter(c, bytes);
+  if (n <= 1) return n;
+  if (n == 2 && g_terminal.euc_jp && static_cast<uint8_t>(bytes[0]) == 0x8E) return 1;
+  return 2;
+}
+
+size_t ConvertForTerminal(const char* utf8, size_t size, char* out) {
+  if (TerminalTakesUtf8()) {
+    memcpy(out, utf8, size);
+    return size;
+  }
+  size_t made = 0;
+  size_t at = 0;
+  while (at < size) {
+    uint8_t b = static_cast<uint8_t>(utf8[at]);
+    size_t length = WholeUtf8SequenceAt(utf8, size, at);
+    if (length == 0) {
+      out[made++] = b < 0x80 ? static_cast<char>(b) : '?';
+      at++;
+      continue;
+    }
+    char32_t c = DecodeUtf8Sequence(utf8 + at, length);
+    at += length;
+    int n = EncodeTerminalCharacter(c, out + made);
+    if (n > 0) {
+      made += static_cast<size_t>(n);
+    } else if (wcwidth(static_cast<wchar_t>(c)) == 2) {
+      n = EncodeTerminalCharacter(kGeta, out + made);
+      if (n == 0) {
+        out[made] = out[made + 1] = '?';
+        n = 2;
+      }
+      made += static_cast<size_t>(n);
+    } else {
+      out[made++] = '?';
+    }
+  }
+  return made;
+}
