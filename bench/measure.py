@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Measures Velmora side by side with dialog and whiptail and prints one table.
 
 Every figure is measured in this run, on this machine; every ratio compares

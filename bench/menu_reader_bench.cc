@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading a large menu file into the store, over the in-memory disk: the
 // cost per megabyte of the reader and the text file underneath it.
 #include <benchmark/benchmark.h>

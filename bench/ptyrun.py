@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Runs a program on a fresh pseudo-terminal and records what it writes.
 
 Each run gets its own pty of a fixed size (80x25), a fixed environment

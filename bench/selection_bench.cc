@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The picture of a pick on the emulated text screen: the box, one line per
 // menu and the highlight moves, with the display binding doing no work.
 // Beside the whole-program figures this shows how little of a pick is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The batch interpreter's two pure steps: reading one line of a batch file
 // at an offset, and turning a line into what runs (code page conversion,
 // the percent forms, and the line's form for the shell). The first input byte chooses the step.

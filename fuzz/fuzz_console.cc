@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Console operations decoded from the input, on a screen whose mode bytes,
 // DOS cursor and attribute also come from it, between a save and a restore
 // of the text screen. After every operation the cursor lies in the window,

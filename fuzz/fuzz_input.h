@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What every fuzz target reads its input with, and how it reports a broken
 // invariant: by aborting, so that libFuzzer keeps the input as a crash.
 #ifndef VELMORA_FUZZ_FUZZ_INPUT_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Arbitrary bytes as a menu file. The first byte sizes the heap, so that
 // running out of memory is reached as often as a clean end; the rest is the
 // file. The store that LoadMenuFile leaves is compared with what a small

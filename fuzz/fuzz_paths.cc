@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Arbitrary bytes split into a path (also the command tail), a variable
 // name and a raw environment block. Every path operation is checked for
 // its capacities and shape, and against a model of the path rules worked

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A small menu store built from the input, then the rest of the input as
 // PC-9801 key codes in the BIOS key buffer, and SelectMenu until it picks or
 // the keys run out. The outcome must be the one the selection rules give

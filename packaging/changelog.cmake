@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Writes CHANGELOG.md (INPUT) as a Debian changelog (OUTPUT), the form the
 # package's /usr/share/doc/velmora/changelog.gz takes:
 #

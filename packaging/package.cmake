@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The Debian package: cpack -G DEB in a build directory makes
 # velmora_VERSION_ARCH.deb from what cmake --install puts into /usr, the
 # programs stripped, the shared libraries they need as its dependencies

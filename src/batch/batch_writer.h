@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The batch file writer: rewrites vlm.bat from byte 0 with its three header
 // lines and the command lines of the chosen menu, if any.
 #ifndef VELMORA_BATCH_BATCH_WRITER_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How Velmora finds its two files: the command-line arguments, the
 // program's own path, the environment, and the path formulas.
 #ifndef VELMORA_DRIVER_PATHS_H_

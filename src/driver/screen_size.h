@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The run-wide screen size the main sequence sets before the selector runs;
 // the menu box and the final window are its only readers.
 #ifndef VELMORA_DRIVER_SCREEN_SIZE_H_

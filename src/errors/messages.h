@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The message line shown when a run ends on an error: one text per error
 // code, Japanese for the DOS and run-time codes, English for the file-state
 // codes. The texts are Shift-JIS bytes, as the screen shows them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "errors/termination_handler.h"
 
 #include "errors/messages.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The exit handler that writes the message line for the run's error code.
 #ifndef VELMORA_ERRORS_TERMINATION_HANDLER_H_
 #define VELMORA_ERRORS_TERMINATION_HANDLER_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "menu/menu_check.h"
 
 #include <stdio.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The menu file checker: reads the menu file named by the first argument
 // by the reader's own steps (menu_reader.h), into the menu store as a run
 // would, and notes what a run would do that its writer may not expect:

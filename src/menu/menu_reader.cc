@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "menu/menu_reader.h"
 
 #include <stdio.h>

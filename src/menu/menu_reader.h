@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The menu file reader: reads the menu file named by the first argument
 // into the menu store. LoadMenuFile ends the run on any failure; the menu
 // file checker reads through the same steps and reports instead.

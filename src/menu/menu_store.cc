@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "menu/menu_store.h"
 
 #include "platform/dos.h"

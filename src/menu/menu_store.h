@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The menu store: the in-memory form of one menu file, a chain of menu
 // records headed by the root record, and the heading.
 #ifndef VELMORA_MENU_MENU_STORE_H_

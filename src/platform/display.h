@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The display: how the emulated text screen reaches the user. The console
 // tells it what it did; the host binding decides how the terminal shows it.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The emulated MS-DOS: what DOS hands a program (command tail, environment
 // strings, the program's own path, its version), the heap, and the
 // handle-based file calls. The state is plain data; the file calls are

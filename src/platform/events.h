@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What arrives from outside the machine (keys, STOP, a request to end the
 // run) is acted on at the run's safe points: every console write, every
 // DOS file call that may wait, every key wait. Acting on it may end the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the emulated machine asks of whatever hosts it. Two bindings exist,
 // chosen at link time: the POSIX one (host/) for the real program and the
 // in-memory one (memory/) for the tests.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The emulated NEC PC-9801: its 16 KB of text memory, the BIOS work-area
 // bytes that programs read, the BIOS key buffer and the STOP key. It is
 // plain data: the host fills it from the terminal, tests fill it directly.

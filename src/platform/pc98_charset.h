@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The PC-9801 character set as a Unicode terminal shows it: what a cell of
 // text memory holds, or what the console streams while it is still plain
 // text, turned into the characters the user would have seen.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/pc98_charset.h"
 
 #include <string>

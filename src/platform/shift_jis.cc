@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/shift_jis.h"
 
 void SjisToJis(uint8_t lead, uint8_t trail, uint8_t* j1, uint8_t* j2) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shift-JIS, the code of every text Velmora handles: which bytes begin a
 // double-byte character, and its JIS code.
 #ifndef VELMORA_PLATFORM_SHIFT_JIS_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A short string: a length byte and up to kCapacity bytes, as the DOS-era
 // language runtime keeps them. Assigning a longer value keeps its first
 // bytes up to the capacity; nothing here ever writes past the record.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The run-time library's way of ending a run: the exit-handler chain, the
 // exit code and error location, the termination report.
 #ifndef VELMORA_PLATFORM_TERMINATION_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/text_cell.h"
 
 uint16_t DoubleByteCellWord(uint8_t j1, uint8_t j2, bool right_half) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How a character is kept in a cell of PC-9801 text memory. A single-byte
 // character's word holds its code in the low byte. A double-byte character
 // takes two cells (one for the half-width range 8540h-869Eh); each holds the

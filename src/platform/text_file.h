@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The run-time library's text files over the DOS handle calls: buffered,
 // line oriented, and failing the way the language runtime does. A failure
 // is recorded in the I/O result (termination.h) and every later operation on

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The PC-9801 text console behind standard output: a window on the text
 // screen, a cursor, a text style and the double-byte switch, drawing into
 // the emulated text memory. Columns and rows count from 1 within the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The copy of the text screen taken before anything is drawn and put back
 // at a normal end.
 #ifndef VELMORA_SCREEN_SCREEN_COPY_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "selector/key_table.h"
 
 // Initialised, writable data: the block is in the program file as it stands

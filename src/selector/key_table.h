@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // PC-9801 key code to character. The table stands in the program file
 // behind the marker "KEYTABLE", so that it can be found and changed there;
 // the program reads it through that very block and never reads the marker.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The framed box the menus are offered in, near the middle of the screen,
 // sized to the longest title and the number of menus.
 #ifndef VELMORA_SELECTOR_MENU_BOX_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "selector/menu_box.h"
 
 #include <string>

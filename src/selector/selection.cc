@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "selector/selection.h"
 
 #include "driver/screen_size.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The interactive pick: the box, one line per menu, a highlight moved with
 // the cursor keys, a menu chosen with RETURN, SPACE or its key letter.
 #ifndef VELMORA_SELECTOR_SELECTION_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "selector/text_style.h"
 
 #include "screen/console.h"

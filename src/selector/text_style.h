@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The style byte of the box and its lines, turned into console attributes.
 #ifndef VELMORA_SELECTOR_TEXT_STYLE_H_
 #define VELMORA_SELECTOR_TEXT_STYLE_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The name of the batch file velmora writes and vlm runs, in one place for
 // both: velmora puts it after the batch directory, vlm after the session
 // directory that velmora is shown as its own.

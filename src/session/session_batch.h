@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The session of a vlm run, as both programs see it. vlm opens a private
 // directory of the user's own, holds it open and locked for the run, runs
 // the vlm.bat in it, and hands the directory to the velmora it starts, and

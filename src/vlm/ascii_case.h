@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DOS compares names and command words without regard to the case of ASCII
 // letters; bytes above 7Fh are compared as they are.
 #ifndef VELMORA_VLM_ASCII_CASE_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Makes a session's vlm.bat fit to run before vlm runs it. The file is
 // rebuilt, by velmora run alone (which writes its banner and the header),
 // when it is missing, empty, or does not begin byte for byte with a header

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What one batch line asks for: one of the few things the interpreter does
 // itself, as the DOS one does, or a command for the host shell. The line as
 // written decides which, so that no value a percent form puts in can turn

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "vlm/batch_directory.h"
 
 #include <errno.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where a batch's "cd" goes. Menus written for DOS say "cd \TOOLS",
 // "cd C:\TOOLS" or "cd ..\X": those go through the same DOS-to-host path
 // mapping as velmora's own paths (drives from VELMORA_DRIVES, "\" between

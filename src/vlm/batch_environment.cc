@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "vlm/batch_environment.h"
 
 #include <stddef.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The environment a batch runs with: the strings "NAME=value" in order, as
 // the commands it starts receive them. Names are found without regard to
 // ASCII case, as DOS finds them, and "set" stores a new name in capitals,

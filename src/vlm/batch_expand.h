@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a batch line becomes before it runs: its Shift-JIS bytes turned into
 // the host's UTF-8, then the percent forms replaced. The values put in (the
 // arguments from the host command line, the environment values) are host

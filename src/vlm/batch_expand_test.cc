@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "vlm/batch_expand.h"
 
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "vlm/batch_location.h"
 
 #include "platform/host/path_mapping.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where vlm finds things: its own directory, where velmora lies too.
 #ifndef VELMORA_VLM_BATCH_LOCATION_H_
 #define VELMORA_VLM_BATCH_LOCATION_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reads a batch file the way the DOS command interpreter does: one line per
 // call, opening the file by name each time and reading from the byte just
 // after the line that ran last, then closing it again before the line runs.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "vlm/batch_run.h"
 
 #include <errno.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs a batch file line by line: the interpreter's own commands here, a
 // velmora or vlm line as program_line.h says, every other line through
 // /bin/sh with the terminal, in the batch's current directory and

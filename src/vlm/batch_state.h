@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a batch run carries from one line to the next: the file and where
 // it reads in it, the arguments, the environment, the last status, and the
 // session it runs in. The commands that act on a run take it from here.

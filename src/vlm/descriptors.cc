@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "vlm/descriptors.h"
 
 #include <dirent.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The descriptors vlm hands on. Every program it starts gets 0, 1 and 2
 // and nothing more of ours (velmora the session's directory as well, which
 // batch_run.h puts in place): whatever vlm itself was given beyond them,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "vlm/line_contract.h"
 
 void PrintLineContract(FILE* out) {

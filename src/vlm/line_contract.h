@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Which lines of a batch vlm runs itself and which go to /bin/sh, as
 // `vlm --help` tells it (the README holds the same table).
 #ifndef VELMORA_VLM_LINE_CONTRACT_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "vlm/program_line.h"
 
 #include "vlm/ascii_case.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The lines that start one of vlm's own programs. The DOS interpreter knew
 // a batch file by its name in a line; vlm knows these two by the line's
 // first word (past blanks and "@"), as written and in any case, and runs

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Starting a program from a batch and waiting for it: what the shell lines
 // and velmora have in common. Every program started gets descriptors 0, 1
 // and 2 alone, velmora the session's directory too.

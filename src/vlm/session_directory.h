@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The private directory a vlm run keeps its vlm.bat in.
 //
 // The base is "velmora" in $XDG_RUNTIME_DIR when that is a private

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "vlm/session_directory.h"
 
 #include <fcntl.h>

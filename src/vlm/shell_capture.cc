@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "vlm/shell_capture.h"
 
 #include <errno.h>

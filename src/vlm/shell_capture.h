@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Asks /bin/sh what a piece of shell text comes to, for the few of our own
 // commands that take shell words: "cd ~/src", "export PATH=$HOME/bin:$PATH".
 // The shell runs in the batch's directory and environment, without the

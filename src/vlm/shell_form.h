@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A batch line as /bin/sh gets it. Under DOS a %1 is plain text that goes
 // into the line as it stands; pasted into a shell line, the same text would
 // be parsed as shell code ("$(rm ...)", "; ...", "> file", spaces, "*").

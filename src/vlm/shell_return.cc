@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "vlm/shell_return.h"
 
 #include <errno.h>

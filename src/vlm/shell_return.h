@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The batch's last directory, carried back to the shell that started vlm.
 // Under DOS a "cd" in a batch lasted after the batch; a program cannot
 // change its parent's directory, so `vlm --shell-init SHELL` prints a

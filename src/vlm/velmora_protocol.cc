@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "vlm/velmora_protocol.h"
 
 #include <unistd.h>

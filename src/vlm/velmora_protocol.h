@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the interpreter knows of the batch files velmora writes: they begin
 // with one of two headers (line 1 "@echo off" from DOS 5 on, "echo off"
 // before it; then "velmora %1" and "shift", each ended by CR LF), and the

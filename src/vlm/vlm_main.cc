@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // vlm: the command a user types, as at the DOS prompt, to run vlm.bat with
 // the given arguments: the vlm.bat of this terminal's session, in a private
 // directory of its own (session_directory.h), which velmora, started by its

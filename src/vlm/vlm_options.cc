@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "vlm/vlm_options.h"
 
 #include <stdio.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // vlm's own options, answered before anything of a session is touched:
 // --help (-h), --version, --shell-init and --directory-file (which the
 // function of --shell-init asks for) print and end; --batch FILE is

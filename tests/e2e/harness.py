@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Drives the real programs in a real terminal: tmux with send-keys and
 capture-pane. Every test reads what the terminal shows, nothing else."""
 

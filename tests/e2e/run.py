@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Runs one end-to-end module as one ctest entry:
 
     python3 run.py test_keys

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The box and the pick, in a real terminal."""
 
 import os

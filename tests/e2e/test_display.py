@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """What the display sends the terminal: the cursor put back, the keypad,
 titles that end in a lone lead byte, the marks of a clipped list, a
 terminal that draws ambiguous characters wide, a resized terminal."""

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Every way a run can be ended from outside, on the real program in a
 real terminal: STOP, SIGTERM and SIGHUP at any moment, also while a file
 waits or never ends; every other signal that would end the process. Each

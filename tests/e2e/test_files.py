@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Every failure code the program can produce, on the real program with the
 real file system: its message line and report, its exit code, and a vlm.bat
 holding nothing to run after "shift"."""

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Help for a user who needs it, on the real programs in a real terminal:
 --help and --version, the menu file checker, and the English line beside
 the DOS screen that names the host file an error was about."""

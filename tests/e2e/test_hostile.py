@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Hostile menu files and every way a run can end, on the real program:
 no crash, a clear end, the terminal usable, vlm.bat holding the pick or
 nothing to run after "shift"."""

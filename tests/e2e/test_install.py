@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Installed as the README says, by root into a prefix of its own, and used
 by an unprivileged user in several terminals at once."""
 

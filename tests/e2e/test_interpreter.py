@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The batch interpreter `vlm`: hand-written batch files and a stand-in for
 velmora that rewrites vlm.bat the way velmora does."""
 

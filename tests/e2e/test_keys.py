@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Keys as a terminal delivers them: typed ahead of the program, split by a
 slow link, with ALT. On the real program in a real terminal."""
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """What vlm does with the text of a line, in a real terminal: which lines it
 runs itself and which go to /bin/sh, arguments that stay text, DOS-style
 cd, Ctrl-C inside a picked program, and the directory carried back to the

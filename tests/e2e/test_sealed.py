@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The sealed session, tried on installed programs as a hostile local user
 would: only vlm and the velmora it starts reach the running batch. A line
 gets no descriptor or variable of the session, a velmora or vlm inside a

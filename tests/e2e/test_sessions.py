@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """vlm's session: a vlm.bat of its own for every terminal, in a private
 directory, that velmora writes and vlm runs whatever the DOS version, the
 BATPATH or the directory the programs lie in; rebuilt when it is broken;

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """What is checked before anything is drawn: the emulated machine's
 settings and the terminal's size. On the real program in a real terminal."""
 

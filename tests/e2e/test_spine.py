@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """A run without a menu file, run-time errors and the terminal left usable,
 on the real program in a real terminal."""
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """What happens to a run from outside besides its ending: suspended with
 Ctrl-Z and continued, stopped and continued, its terminal resized, its
 terminal gone without a SIGHUP. Read on the real terminal throughout."""

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Every picture as a second terminal emulator (pyte) shows it, for the
 terminal types users have: no padding printed as text, colours right after
 the highlight moves, the frame through the line-drawing set where it must

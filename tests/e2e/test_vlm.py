@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The whole job, through vlm, in a real terminal: the picked commands run."""
 
 import os

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # The Debian package made from a build directory, checked as a user and a
 # distribution would take it: cpack -G DEB makes velmora_VERSION_ARCH.deb,
 # lintian finds no error and no warning in it, it holds the programs

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Every shell script of the tree passes shellcheck at its default severity:
 # the files whose first line runs sh or bash, and the bash completions.
 #

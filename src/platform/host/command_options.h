@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The options velmora takes on a POSIX command line before anything of
 // the emulated machine starts. Only these exact words are options, and only
 // as the first argument; every other first argument names a menu file as

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/host/command_options.h"
 
 #include <string.h>

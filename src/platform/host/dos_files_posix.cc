@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The DOS handle calls on the host's files: a DOS handle is a host file
 // descriptor, and each host failure is reported as the DOS error, disk-full
 // or critical-error code that DOS would give for it.

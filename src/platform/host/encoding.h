@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The emulated DOS world speaks Shift-JIS (code page 932), the host UTF-8.
 // Only what crosses between them as text is converted: file names, the
 // command line, the environment strings and the program's own path. File

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/host/end_request.h"
 
 #include <signal.h>

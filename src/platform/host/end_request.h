@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A request from outside to end the run, as the exit code it asks for (255
 // for STOP, 143 for SIGTERM, 129 for SIGHUP or a terminal gone). It is set
 // by signal handlers and never taken back: a write that waits once the run

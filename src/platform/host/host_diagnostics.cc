@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/host/host_diagnostics.h"
 
 #include <errno.h>

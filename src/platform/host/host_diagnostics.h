@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the user is told beside the DOS screen: the DOS message line names
 // no file, so after a run-time error from a file operation one English
 // line on standard error names the host path involved and why it failed,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sets the emulated machine and DOS up from the host process. The process
 // is read once, by ReadHostProcess, and every part of start-up is handed
 // its values from there.

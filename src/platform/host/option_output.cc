@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/host/option_output.h"
 
 #include <errno.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What velmora and vlm print for an option that only answers (--help,
 // --version, --shell-init): written to standard output and checked, so that
 // an answer that did not arrive (a full disk, a reader gone) is a failure

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/host/path_mapping.h"
 
 #include <dirent.h>

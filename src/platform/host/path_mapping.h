@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DOS paths (Shift-JIS bytes, "\" or "/" between names, maybe a drive
 // letter) turned into host paths (UTF-8, "/"), finding names without regard
 // to ASCII case the way DOS does.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/host/program_drive.h"
 
 #include <sys/stat.h>

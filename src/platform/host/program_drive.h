@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's own path as the emulated DOS reports it, which decides
 // where velmora writes vlm.bat (the directory of that path, or BATPATH
 // before DOS 3).

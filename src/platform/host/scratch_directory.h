@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // For the host tests: a directory of their own under /tmp, filled with small
 // files and removed again with everything in it.
 #ifndef VELMORA_PLATFORM_HOST_SCRATCH_DIRECTORY_H_

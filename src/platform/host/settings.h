@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Settings of the emulated machine, read from the environment at start.
 // Each has a default for when it is unset or empty; a value that is given
 // and cannot be read ends the run before anything is drawn, with exit code

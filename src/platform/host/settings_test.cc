@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/host/settings.h"
 
 #include <gtest/gtest.h>

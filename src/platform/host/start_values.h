@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What DOS hands a starting program, worked out from the host process:
 // the command tail and the program's own path.
 #ifndef VELMORA_PLATFORM_HOST_START_VALUES_H_

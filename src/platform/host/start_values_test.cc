@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/host/start_values.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where a multi-byte UTF-8 sequence stands whole in a text: the host's
 // encoding and the terminal's codeset convert a character only then, and
 // pass a byte that starts none, or a sequence cut short, on its own.

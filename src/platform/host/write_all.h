@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writing all of a buffer to a descriptor, through partial writes and
 // interruptions; a failure ends the writing silently, as output is all that
 // could have reported it. A write that waits (a pipe nobody reads, a

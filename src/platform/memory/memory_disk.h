@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An in-memory disk behind the DOS file calls, for tests: files by DOS
 // path, directories, and faults to inject. Paths are compared as DOS does,
 // without regard to the case of ASCII letters; "\" and "/" both separate.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The in-memory host the unit tests run Velmora on: the process's standard
 // output is a string, ending the process throws, the display only counts.
 #ifndef VELMORA_PLATFORM_MEMORY_MEMORY_HOST_H_

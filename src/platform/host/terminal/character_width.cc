@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/host/terminal/character_width.h"
 
 #include <string.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How many cells the terminal gives a character, and what to send instead
 // when that is not the number of cells the emulated screen gives it.
 //

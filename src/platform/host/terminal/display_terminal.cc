@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The display on a real terminal: plain text while the console only adds
 // lines below the prompt, then the whole emulated screen, drawn through the
 // terminal's terminfo capabilities. The display keeps its own copy of what

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the terminal binding asks of the display beyond what the console
 // tells it (display.h): which terminal it draws for, to give the terminal
 // back while the run is suspended, and to take it again when the run goes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the user types on the terminal turned into what the PC-9801
 // keyboard BIOS would have put into its key buffer: a key code (the key's
 // place on the PC-98 keyboard) and the character code it typed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/host/terminal/key_decoder.h"
 
 #include <string.h>

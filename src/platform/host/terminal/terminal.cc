@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/host/terminal/terminal.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The controlling terminal as a device: its descriptor, its input mode, its
 // size, and writing to it. What arrives from it and from signals is
 // terminal_events.h's.

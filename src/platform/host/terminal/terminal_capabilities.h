@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the terminal can do, as terminfo describes it: the strings that
 // move its cursor, set its attributes and switch its modes. A capability
 // the terminal lacks is null.

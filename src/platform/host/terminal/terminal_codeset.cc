@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/host/terminal/terminal_codeset.h"
 
 #include <ctype.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The codeset the terminal is written in: that of the user's locale. UTF-8
 // for a UTF-8 locale and for C/POSIX (whose ASCII is a part of it), any
 // other codeset (EUC-JP, Shift_JIS, ISO-8859-1...) through iconv, with a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What reaches the run from the terminal and from signals: typed keys,
 // decoded into PC-98 key codes for the BIOS key buffer; STOP, SIGTERM and
 // SIGHUP, which end the run; Ctrl-Z and SIGCONT, which suspend and continue

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sends a terminal what changed in the picture it shows, through its
 // terminfo capabilities: the cells that differ, reached with the shortest
 // cursor motion, and an attribute change only where the attributes change.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/host/terminal/terminal_painter.h"
 
 #include <stdio.h>
