@@ -3,7 +3,6 @@
 
 #include <string.h>
 
-
 Pc98Machine g_machine;
 
 void ResetMachine() {

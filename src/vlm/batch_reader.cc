@@ -3,6 +3,7 @@
 
 #include <errno.h>
 #include <stdio.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -34,6 +35,18 @@ int OpenBatchFile(const BatchFile& file) {
     return -1;
   }
   return fd;
+}
+
+bool CheckBatchFile(const BatchFile& file) {
+  int fd = OpenBatchFile(file);
+  if (fd >= 0) {
+    close(fd);
+    return true;
+  }
+  int error = errno;
+  fflush(stdout);
+  fprintf(stderr, "vlm: cannot open %s: %s\n", file.name.c_str(), strerror(error));
+  return false;
 }
 
 BatchRead ReadBatchLine(const BatchFile& file, uint64_t offset, BatchLine* line) {

@@ -47,6 +47,9 @@ struct BatchFile {
 // in the session directory that is no regular file, ELOOP or EINVAL).
 int OpenBatchFile(const BatchFile& file);
 
+// Whether the file can be opened for reading; when not, says so on stderr.
+bool CheckBatchFile(const BatchFile& file);
+
 BatchRead ReadBatchLine(const BatchFile& file, uint64_t offset, BatchLine* line);
 
 #endif  // VELMORA_VLM_BATCH_READER_H_

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "vlm/batch_run.h"
 
-#include <errno.h>
 #include <stdio.h>
 #include <string.h>
 #include <unistd.h>
@@ -113,14 +112,10 @@ bool HandOverBatch(BatchRun* run, const std::vector<std::string>& words) {
       return false;
     }
     file = BatchFile{AT_FDCWD, AbsolutePath(words[1])};
-    int fd = OpenBatchFile(file);
-    if (fd < 0) {
-      fflush(stdout);
-      fprintf(stderr, "vlm: cannot open %s: %s\n", file.name.c_str(), strerror(errno));
+    if (!CheckBatchFile(file)) {
       run->status = 1;
       return false;
     }
-    close(fd);
     args.values.assign(words.begin() + 1, words.end());
   } else {
     int status = PrepareSessionBatch(run);

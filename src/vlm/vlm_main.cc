@@ -3,7 +3,6 @@
 // the given arguments: the vlm.bat of this terminal's session, in a private
 // directory of its own (session_directory.h), which velmora, started by its
 // second line, rewrites with the picked lines.
-#include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -59,12 +58,7 @@ int main(int argc, char** argv) {
 
   if (named_batch) {
     run.file = BatchFile{AT_FDCWD, AbsolutePath(argv[2])};
-    int fd = OpenBatchFile(run.file);
-    if (fd < 0) {
-      fprintf(stderr, "vlm: cannot open %s: %s\n", run.file.name.c_str(), strerror(errno));
-      return 1;
-    }
-    close(fd);
+    if (!CheckBatchFile(run.file)) return 1;
     for (int i = 2; i < argc; ++i) run.args.values.emplace_back(argv[i]);
   } else {
     run.file = BatchFile{-1, kBatchFileName};

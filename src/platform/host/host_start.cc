@@ -77,7 +77,7 @@ HostProcess ReadHostProcess(int argc, char** argv) {
   process.environment = environ;
   char cwd[PATH_MAX];
   process.cwd = getcwd(cwd, sizeof cwd) ? cwd : "/";
-  process.own_path = FindOwnHostPath(argc > 0 ? argv[0] : nullptr);
+  process.own_path = FindOwnHostPath(argc > 0 ? argv[0] : nullptr, process.cwd, getenv("PATH"));
   // vlm hands every command of its batch the session's directory.
   const char* session = getenv(kSessionVariable);
   process.from_batch_line = session != nullptr && session[0] != '\0';

@@ -79,10 +79,8 @@ std::string AbsoluteProgramPath(const char* argv0, std::string_view cwd,
   return path;
 }
 
-std::string FindOwnHostPath(const char* argv0) {
+std::string FindOwnHostPath(const char* argv0, std::string_view cwd, const char* path_list) {
   std::string own = OwnExecutablePath();
   if (!own.empty()) return own;
-  char cwd[PATH_MAX];
-  const char* here = getcwd(cwd, sizeof cwd) ? cwd : "/";
-  return AbsoluteProgramPath(argv0, here, getenv("PATH"));
+  return AbsoluteProgramPath(argv0, cwd, path_list);
 }

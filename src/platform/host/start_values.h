@@ -19,9 +19,9 @@ std::string DosProgramPathFor(std::string_view host_path,
                               const DriveMap& drives);
 
 // The absolute host path of the running program: /proc/self/exe, else
-// argv[0] made absolute (searched along PATH when it has no "/"). Empty
-// when neither gives one.
-std::string FindOwnHostPath(const char* argv0);
+// argv[0] made absolute from cwd (searched along the PATH list when it has
+// no "/"). Empty when neither gives one.
+std::string FindOwnHostPath(const char* argv0, std::string_view cwd, const char* path_list);
 
 // argv[0] made absolute against `cwd`, or looked up along `path_list` (the
 // value of PATH, may be null) when it has no "/".

@@ -94,7 +94,7 @@ TEST(AbsoluteProgramPathTest, MakesArgvZeroAbsolute) {
 TEST(FindOwnHostPathTest, NamesTheRunningProgram) {
   char expected[PATH_MAX];
   ASSERT_NE(realpath("/proc/self/exe", expected), nullptr);
-  EXPECT_EQ(FindOwnHostPath("ignored"), expected);
+  EXPECT_EQ(FindOwnHostPath("ignored", "/", nullptr), expected);
 }
 
 }  // namespace
