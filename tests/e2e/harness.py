@@ -259,6 +259,8 @@ class TerminalTest(unittest.TestCase):
 
     def setUp(self):
         self.dir = tempfile.mkdtemp(prefix="vlm-")
+        # Removed also when the set-up itself fails (a program not built).
+        self.addCleanup(shutil.rmtree, self.dir, ignore_errors=True)
         self.bin = os.path.join(self.dir, "bin")
         os.mkdir(self.bin)
         for name in ("velmora", "vlm"):
@@ -309,7 +311,6 @@ class TerminalTest(unittest.TestCase):
 
     def tearDown(self):
         self.term.close()
-        shutil.rmtree(self.dir, ignore_errors=True)
 
     def write(self, name, data):
         path = os.path.join(self.work, name)

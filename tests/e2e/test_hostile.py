@@ -67,10 +67,9 @@ def run_in_pty(directory, args, keys=b"\x1b", rows=25, columns=80, env=None):
 class Detached(unittest.TestCase):
     def setUp(self):
         self.dir = tempfile.mkdtemp(prefix="vlm-")
+        self.addCleanup(shutil.rmtree, self.dir, ignore_errors=True)
         shutil.copy2(os.path.join(BIN, "velmora"), self.dir)
 
-    def tearDown(self):
-        shutil.rmtree(self.dir, ignore_errors=True)
 
     def menu_file(self, data):
         with open(os.path.join(self.dir, "MAIN.MNU"), "wb") as f:

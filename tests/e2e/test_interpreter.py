@@ -35,6 +35,7 @@ class InterpreterTest(unittest.TestCase):
 
     def setUp(self):
         self.dir = tempfile.mkdtemp(prefix="vlm-interp-")
+        self.addCleanup(shutil.rmtree, self.dir, ignore_errors=True)
         self.bin = os.path.join(self.dir, "bin")
         self.work = os.path.join(self.dir, "work")
         os.mkdir(self.bin)
@@ -45,8 +46,6 @@ class InterpreterTest(unittest.TestCase):
         # Run without a terminal, vlm keys its session so.
         self.session_batch_path = os.path.join(session_dir(self.runtime, ""), "vlm.bat")
 
-    def tearDown(self):
-        shutil.rmtree(self.dir, ignore_errors=True)
 
     def env(self, **extra):
         env = {"PATH": "/usr/bin:/bin", "HOME": self.work, "LANG": "C.UTF-8",

@@ -108,10 +108,9 @@ class WithoutATerminal(unittest.TestCase):
 
     def setUp(self):
         self.dir = tempfile.mkdtemp(prefix="vlm-")
+        self.addCleanup(shutil.rmtree, self.dir, ignore_errors=True)
         shutil.copy2(os.path.join(BIN, "velmora"), self.dir)
 
-    def tearDown(self):
-        shutil.rmtree(self.dir, ignore_errors=True)
 
     def test_no_argument_does_its_whole_job(self):
         result = self.run_detached(cwd=self.dir)
