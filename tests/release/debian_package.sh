@@ -29,7 +29,9 @@ if [ ! -f "$deb" ]; then
   exit 1
 fi
 
-lintian "$deb" >"$work/lintian.log" 2>&1
+# lintian leaves temporary directories of its own behind; they go with ours.
+mkdir "$work/tmp"
+TMPDIR="$work/tmp" lintian "$deb" >"$work/lintian.log" 2>&1
 if grep -E '^[EW]: ' "$work/lintian.log"; then
   fail "lintian found the errors or warnings above"
 fi
