@@ -82,6 +82,25 @@ class JobControl(TerminalTest):
         self.assertEqual(self.batch(), HEADER + b"echo two\r\n")
         self.assert_terminal_normal()
 
+    def test_without_an_alternate_screen_the_box_goes_while_stopped(self):
+        self.write("MAIN.MNU", self.menu(MENU))
+        for term in ("vt100", "vt220", "linux", "ansi"):
+            with self.subTest(term=term):
+                self.term.clear()
+                self.term.run("TERM=%s velmora MAIN.MNU" % term)
+                self.term.wait_for_text(" A one")
+                self.term.keys("C-z")
+                screen = self.term.wait_for_text("Stopped")
+                for drawn in ("one", "two", "│", "─"):
+                    self.assertNotIn(drawn, screen)
+                self.assertEqual(self.flag("keypad_flag"), "0")
+                self.term.run("fg")
+                self.term.wait_for_text(" C three")
+                self.term.type("b")
+                self.term.wait_idle()
+                self.assertNotIn(" A one", self.term.screen())
+                self.assertEqual(self.batch(), HEADER + b"echo two\r\n")
+
     def test_under_vlm_the_whole_job_stops_and_fg_goes_on_with_the_pick(self):
         self.prime_session()
         self.write("MAIN.MNU", self.menu(MENU))

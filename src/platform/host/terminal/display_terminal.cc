@@ -186,14 +186,63 @@ void AppendCapability(char* to, size_t capacity, const char* value) {
   }
 }
 
+// What leaves the full screen, in the order it goes out.
+struct ScreenExit {
+  struct Step {
+    const char* capability;
+    int lines;  // that it affects, for its padding
+  } steps[10];
+  int count;
+  char bottom_left[64];
+};
+
+void AddStep(ScreenExit* e, const char* capability, int lines = 1) {
+  if (capability != nullptr) e->steps[e->count++] = ScreenExit::Step{capability, lines};
+}
+
+// The terminal's own pen: no attribute, no colour, the ordinary character
+// set (which vt52, without sgr0, has only through rmacs).
+void AddPenReset(ScreenExit* e, const TerminalCapabilities& c) {
+  AddStep(e, c.rmacs);
+  AddStep(e, c.sgr0);
+}
+
+// Every way out leaves the terminal alike: its own pen and keypad, and
+// nothing of what was drawn. Where the terminal has its own screen it gets
+// it back; where it has none, it is blanked in its own colours, which is
+// what the shell had under the box once the box had cleared it, and the
+// cursor goes back where the shell had it (else to the bottom left).
+void ComposeScreenExit(ScreenExit* e) {
+  const TerminalCapabilities& c = g_painter.caps;
+  e->count = 0;
+  AddPenReset(e, c);
+  AddStep(e, c.rmkx);
+  if (g_display.alternate_screen) {
+    AddStep(e, c.rmcup);
+  } else {
+    AddStep(e, c.clear, g_display.lines);
+    if (c.sc != nullptr && c.rc != nullptr) {
+      AddStep(e, c.rc);
+    } else {
+      const char* motion = ExpandCapability(c.cup, g_display.lines - 1, 0);
+      snprintf(e->bottom_left, sizeof e->bottom_left, "%s", motion != nullptr ? motion : "");
+      AddStep(e, e->bottom_left[0] != '\0' ? e->bottom_left : nullptr);
+    }
+  }
+  // Going back to a saved cursor (rc, rmcup) may bring back the pen and
+  // the character set it was saved with.
+  AddPenReset(e, c);
+}
+
 // For the fatal-signal handlers, which cannot compose anything.
 void RememberScreenExit() {
-  const TerminalCapabilities& c = g_painter.caps;
+  ScreenExit e;
+  ComposeScreenExit(&e);
   char sequence[160] = "";
-  AppendCapability(sequence, sizeof sequence, c.sgr0);
-  AppendCapability(sequence, sizeof sequence, c.cnorm);
-  AppendCapability(sequence, sizeof sequence, c.rmkx);
-  AppendCapability(sequence, sizeof sequence, c.rmcup);
+  AppendCapability(sequence, sizeof sequence, g_painter.caps.cnorm);
+  for (int i = 0; i < e.count; i++) {
+    AppendCapability(sequence, sizeof sequence, e.steps[i].capability);
+  }
   SetTerminalScreenExit(sequence);
 }
 
@@ -458,6 +507,8 @@ void FollowTerminalSize() {
   if (TakeTerminalSize()) {
     ClearTerminal();
     g_display.notice_shown = false;
+    // Its bottom left has moved.
+    RememberScreenExit();
   }
 }
 
@@ -482,24 +533,16 @@ void PaintTooSmallNotice() {
 
 bool ShowsPlainText() { return g_display.stopped || g_display.refused; }
 
-// The last of the full screen: the terminal's own modes back and, where it
-// has one, its own screen, with the cursor where the terminal kept it.
+// The last of the full screen (ComposeScreenExit).
 void PaintScreenExit() {
-  const TerminalCapabilities& c = g_painter.caps;
-  if (!g_painter.pen_known || g_painter.pen != 0) PaintCapability(&g_painter, c.sgr0);
-  PaintCapability(&g_painter, c.rmkx);
-  if (g_display.alternate_screen) {
-    PaintCapability(&g_painter, c.rmcup);
-  } else if (c.sc != nullptr && c.rc != nullptr) {
-    // The screen stays as drawn, the shell goes on where it was. Restoring
-    // the cursor may also restore the attributes it was saved with.
-    PaintCapability(&g_painter, c.rc);
-    g_painter.cursor_known = false;
-    g_painter.pen_known = false;
-  } else {
-    // The screen stays as drawn; the shell goes on at its bottom.
-    PaintMoveCursor(&g_painter, g_display.lines - 1, 0);
+  ScreenExit e;
+  ComposeScreenExit(&e);
+  for (int i = 0; i < e.count; i++) {
+    PaintCapabilityFor(&g_painter, e.steps[i].capability, e.steps[i].lines);
   }
+  // What the shell does to the terminal from here is not known.
+  g_painter.cursor_known = false;
+  g_painter.pen_known = false;
 }
 
 }  // namespace
@@ -597,12 +640,6 @@ void DisplayStop() {
   if (g_display.stopped) return;
   g_display.stopped = true;
   if (g_display.entered) {
-    // Without an alternate screen the terminal keeps what it shows last:
-    // the restored screen, not the box, after a pick.
-    if (!g_display.alternate_screen) {
-      g_display.above.shown = g_display.below.shown = false;
-      PaintScreen();
-    }
     PaintScreenExit();
     SetTerminalScreenExit("");
   }
