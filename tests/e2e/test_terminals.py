@@ -1,9 +1,10 @@
 # SPDX-License-Identifier: MIT
 """Every picture as a second terminal emulator (pyte) shows it, for the
 terminal types users have: no padding printed as text, colours right after
-the highlight moves, the frame through the line-drawing set where it must
-be, what every ending leaves (nothing of the box, the shell's own pen and
-modes), and a locale whose codeset is not UTF-8."""
+the highlight moves, a highlight also where the terminal has no reverse,
+the frame through the line-drawing set where it must be, what every ending
+leaves (nothing of the box, the shell's own pen and modes), and a locale
+whose codeset is not UTF-8."""
 
 import codecs
 import fcntl
@@ -100,6 +101,41 @@ class TerminalScreen(pyte.Screen):
             self.restore_cursor()
 
 
+class Vt52:
+    """A vt52's escape sequences said in those pyte knows (pyte has no vt52
+    mode); a sequence split between reads waits for its rest."""
+
+    CODES = {b"A": b"\x1b[A", b"B": b"\x1b[B", b"C": b"\x1b[C", b"D": b"\x1b[D",
+             b"H": b"\x1b[H", b"J": b"\x1b[J", b"K": b"\x1b[K", b"I": b"\x1bM",
+             b"F": b"\x1b(0", b"G": b"\x1b(B", b"=": b"", b">": b""}
+
+    def __init__(self):
+        self.pending = b""
+
+    def translate(self, chunk):
+        data = self.pending + chunk
+        out = bytearray()
+        i = 0
+        while i < len(data):
+            if data[i] != 0x1B:
+                out.append(data[i])
+                i += 1
+                continue
+            code = data[i + 1:i + 2]
+            if code == b"Y" and i + 4 <= len(data):
+                out += b"\x1b[%d;%dH" % (data[i + 2] - 31, data[i + 3] - 31)
+                i += 4
+            elif code and code != b"Y":
+                if code not in self.CODES:
+                    raise AssertionError("not a vt52 sequence: %r" % data[i:i + 8])
+                out += self.CODES[code]
+                i += 2
+            else:
+                break
+        self.pending = data[i:]
+        return bytes(out)
+
+
 def feed_until(session, condition, what, timeout=10, wrong=lambda: []):
     deadline = time.time() + timeout
     while not condition():
@@ -115,6 +151,7 @@ class PtySession:
 
     def __init__(self, argv, env, cwd, before="", codec="utf-8"):
         self.screen = TerminalScreen(80, 25)
+        self.vt52 = Vt52() if env.get("TERM") == "vt52" else None
         self.stream = pyte.Stream(self.screen)
         # As xterm does, and tmux where its entry allows it: the line-drawing
         # set is chosen by ESC ( 0 also while the text is UTF-8.
@@ -142,6 +179,8 @@ class PtySession:
         if not chunk:
             return False
         self.raw += chunk
+        if self.vt52:
+            chunk = self.vt52.translate(chunk)
         self.stream.feed(self.decoder.decode(chunk))
         return True
 
@@ -201,18 +240,20 @@ BEFORE = "$ ls\r\nMAIN.MNU\r\n"
 
 
 class PicturesOnEveryTerminal(EndsClean, TerminalTest):
-    # TERM, colours, whether the terminal keeps its own screen (and the
-    # lines of BEFORE), and the row where the shell's next output comes:
-    # where the cursor was (saved and restored), or the bottom without sc
-    # and rc.
+    # TERM, colours, how the highlight shows, whether the terminal keeps its
+    # own screen (and the lines of BEFORE), and the row where the shell's
+    # next output comes: where the cursor was (saved and restored), or the
+    # bottom without sc and rc.
     TERMINALS = [
-        ("vt100", False, False, 2),
-        ("vt220", False, False, 2),
-        ("ansi", True, False, 23),
-        ("linux", True, False, 2),
-        ("xterm-256color", True, True, 2),
-        ("screen-256color", True, True, 2),
-        ("tmux-256color", True, True, 2),
+        ("vt100", False, "reverse", False, 2),
+        ("vt220", False, "reverse", False, 2),
+        ("ansi", True, "reverse", False, 23),
+        ("linux", True, "reverse", False, 2),
+        ("xterm-256color", True, "reverse", True, 2),
+        ("screen-256color", True, "reverse", True, 2),
+        ("tmux-256color", True, "reverse", True, 2),
+        # Neither reverse nor standout, bold nor underline: marks beside it.
+        ("vt52", False, "marks", False, 23),
     ]
 
     def setUp(self):
@@ -225,7 +266,7 @@ class PicturesOnEveryTerminal(EndsClean, TerminalTest):
         return PtySession(under_shell(os.path.join(self.bin, "velmora"), "MAIN.MNU"), env,
                           self.work, before=BEFORE)
 
-    def differences(self, screen, highlighted, colours, line_drawn):
+    def differences(self, screen, highlighted, colours, highlight, line_drawn):
         wrong = []
         for y in range(25):
             for x in range(80):
@@ -236,6 +277,10 @@ class PicturesOnEveryTerminal(EndsClean, TerminalTest):
                 if line_drawn:
                     char = char.translate(LINE_DRAWN)
                 reverse = r == 1 + highlighted and 1 <= c <= HIGHLIGHT[highlighted]
+                if highlight == "marks":
+                    if r == 1 + highlighted and c in (1, HIGHLIGHT[highlighted] + 1):
+                        char = ">" if c == 1 else "<"
+                    reverse = False
                 want = [char, reverse]
                 got = [cell.data, cell.reverse]
                 if colours:
@@ -252,14 +297,16 @@ class PicturesOnEveryTerminal(EndsClean, TerminalTest):
                     wrong.append("(%d,%d) %r, not %r" % (y, x, got, want))
         return wrong
 
-    def check_pictures(self, term, colours, own_screen, shell_row, line_drawn=False, extra=None):
+    def check_pictures(self, term, colours, highlight, own_screen, shell_row, line_drawn=False,
+                       extra=None):
         self.last_cell_kept = term == "ansi"
         session = self.start(term, extra)
         for key, highlighted in ((b"", 0), (b"\x1b[B", 1), (b"\x1b[B", 2), (b"\x1b[A", 1)):
             session.type(key)
 
             def wrong():
-                return self.differences(session.screen, highlighted, colours, line_drawn)
+                return self.differences(session.screen, highlighted, colours, highlight,
+                                        line_drawn)
 
             feed_until(session, lambda: not wrong(),
                        "the box with menu %d highlighted" % highlighted, wrong=wrong)
@@ -278,14 +325,14 @@ class PicturesOnEveryTerminal(EndsClean, TerminalTest):
         self.assert_left_clean(session)
 
     def test_every_picture_is_the_box(self):
-        for term, colours, own_screen, shell_row in self.TERMINALS:
+        for term, colours, highlight, own_screen, shell_row in self.TERMINALS:
             with self.subTest(term=term):
-                self.check_pictures(term, colours, own_screen, shell_row)
+                self.check_pictures(term, colours, highlight, own_screen, shell_row)
 
     def test_frame_in_the_line_drawing_set_with_its_padding(self):
         # vt220 pads smacs and rmacs; ambiguous characters drawn wide send
         # the frame in that set.
-        self.check_pictures("vt220", False, False, 2, line_drawn=True,
+        self.check_pictures("vt220", False, "reverse", False, 2, line_drawn=True,
                             extra={"VELMORA_AMBIGUOUS_WIDTH": "2"})
 
 

@@ -436,6 +436,29 @@ void PlaceMark(const ScrollMark& mark, char32_t c, int row, PaintedCell* cells) 
   cells[at] = OneCell(c, Styled(CellAttribute(row, at)));
 }
 
+// A terminal that shows reverse cells no differently from others (vt52)
+// gets marks beside each run of them instead: the highlighted line is
+// " K Title" in reverse, so the marks take the blank before its key
+// letter and the one after its title.
+constexpr char32_t kMarkRunStart = '>';
+constexpr char32_t kMarkRunEnd = '<';
+
+bool Reversed(int row, int column) {
+  uint8_t attribute = CellAttribute(row, column);
+  return (attribute & kAttrVisible) != 0 && (attribute & kAttrReverse) != 0;
+}
+
+void MarkReversedRuns(int row, PaintedCell* cells) {
+  for (int c = 0; c < kScreenColumns; c++) {
+    if (!Reversed(row, c) || (c > 0 && Reversed(row, c - 1))) continue;
+    if (cells[c].character == U' ') cells[c].character = kMarkRunStart;
+    int end = c;
+    while (end < kScreenColumns && Reversed(row, end)) end++;
+    if (end < kScreenColumns && cells[end].character == U' ') cells[end].character = kMarkRunEnd;
+    c = end;
+  }
+}
+
 // Whether the terminal has a new size, which it then takes.
 bool TakeTerminalSize() {
   int lines, columns;
@@ -489,6 +512,7 @@ void PaintScreen() {
   PaintedCell cells[kScreenColumns];
   for (int r = 0; r < rows; r++) {
     ComposeRow(r, cells);
+    if (!ShowsReverse(g_painter.caps)) MarkReversedRuns(r, cells);
     PlaceMark(g_display.above, kMarkAbove, r, cells);
     PlaceMark(g_display.below, kMarkBelow, r, cells);
     PaintRow(&g_painter, top + r, left, cells, g_display.shown[r], kScreenColumns);
