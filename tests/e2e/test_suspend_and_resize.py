@@ -188,6 +188,25 @@ class Resize(TerminalTest):
         self.term.wait_for_text("status=0")
         self.assertEqual(self.batch(), HEADER + b"echo 23\r\n")
 
+    def test_the_notice_fits_the_width_with_its_way_out(self):
+        self.write("MAIN.MNU", self.menus(3))
+        self.term.run("velmora MAIN.MNU; echo status=$?")
+        self.term.wait_for_text("Menu 03")
+        for width, notice in ((79, "The terminal is 79x10; the menu needs 80x20. ESC cancels."),
+                              (40, "The menu needs 80x20. ESC cancels."),
+                              (30, "Needs 80x20. ESC cancels."),
+                              (12, "ESC cancels."),
+                              (8, "ESC")):
+            with self.subTest(width=width):
+                self.resize(width, 10)
+                self.term.wait_for(lambda s: s.split("\n")[0].rstrip() == notice,
+                                   what="the notice at %d columns" % width)
+                self.assertEqual(self.term.lines()[1].strip(), "")
+        self.term.keys("Escape")
+        self.resize(100, 31)
+        self.term.wait_for_text("status=0")
+        self.assertEqual(self.batch(), HEADER)
+
     def test_escape_still_cancels_while_the_terminal_is_too_small(self):
         self.write("MAIN.MNU", self.menus(3))
         self.term.run("velmora MAIN.MNU; echo status=$?")

@@ -536,15 +536,32 @@ void FollowTerminalSize() {
   }
 }
 
-// Instead of a screen that does not fit: one line, cut to the width, that
-// asks for more room; it goes once the terminal is large enough.
+// The notice in the longest wording that fits the width, so that the way
+// out is always on it; cut only where not even "ESC" fits.
+void ComposeTooSmallNotice(char* text, size_t size) {
+  char forms[4][kScreenColumns + 1];
+  snprintf(forms[0], sizeof forms[0], "The terminal is %dx%d; the menu needs %dx%d. ESC cancels.",
+           g_display.columns, g_display.lines, kScreenColumns, kLeastRows);
+  snprintf(forms[1], sizeof forms[1], "The menu needs %dx%d. ESC cancels.", kScreenColumns,
+           kLeastRows);
+  snprintf(forms[2], sizeof forms[2], "Needs %dx%d. ESC cancels.", kScreenColumns, kLeastRows);
+  snprintf(forms[3], sizeof forms[3], "ESC cancels.");
+  for (const char* form : forms) {
+    if (static_cast<int>(strlen(form)) <= g_display.columns) {
+      snprintf(text, size, "%s", form);
+      return;
+    }
+  }
+  snprintf(text, size, "ESC");
+}
+
+// Instead of a screen that does not fit: one line that asks for more room;
+// it goes once the terminal is large enough.
 void PaintTooSmallNotice() {
   if (g_display.notice_shown) return;
   ClearTerminal();
   char text[kScreenColumns + 1];
-  snprintf(text, sizeof text,
-           "The terminal is %dx%d; the menu needs %dx%d. ESC cancels.",
-           g_display.columns, g_display.lines, kScreenColumns, kLeastRows);
+  ComposeTooSmallNotice(text, sizeof text);
   PaintedCell cells[kScreenColumns];
   int n = 0;
   for (; text[n] != '\0' && n < g_display.columns && n < kScreenColumns; n++) {
