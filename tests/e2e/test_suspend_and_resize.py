@@ -188,6 +188,30 @@ class Resize(TerminalTest):
         self.term.wait_for_text("status=0")
         self.assertEqual(self.batch(), HEADER + b"echo 23\r\n")
 
+    def test_a_list_scrolled_to_its_end_grows_with_the_terminal(self):
+        # 40 menus, the last highlighted at 25 rows (20 to 40 shown); at 31
+        # rows the list shows as many as fit, up to the last one.
+        lines = []
+        for i in range(1, 41):
+            lines += [b"*k Menu %02d" % i, b"echo %d" % i]
+        self.write("MAIN.MNU", self.menu(lines))
+        self.resize(80, 25)
+        self.term.run("velmora MAIN.MNU; echo status=$?")
+        self.term.wait_for_text("Menu 01")
+        for _ in range(39):
+            self.term.keys("Down")
+        wait_until(lambda: self.highlighted() == "40", "the 40th highlighted")
+        self.resize(80, 31)
+        self.term.wait_for(lambda s: "Menu 14" in s and self.frame_edges(s) == (True, True),
+                           what="the list grown")
+        screen = self.term.screen()
+        shown = [n for n in range(1, 41) if "Menu %02d" % n in screen]
+        self.assertEqual(shown, list(range(14, 41)), screen)
+        self.assertEqual(self.highlighted(), "40")
+        self.term.keys("Enter")
+        self.term.wait_for_text("status=0")
+        self.assertEqual(self.batch(), HEADER + b"echo 40\r\n")
+
     def test_the_notice_fits_the_width_with_its_way_out(self):
         self.write("MAIN.MNU", self.menus(3))
         self.term.run("velmora MAIN.MNU; echo status=$?")
