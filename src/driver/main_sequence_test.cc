@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "driver/main_sequence.h"
 
+#include <stdio.h>
+
 #include <string>
 #include <vector>
 
@@ -126,7 +128,7 @@ TEST_F(MainSequenceTest, HeapTooSmallForTheScreenBufferStillRunsNothingOld) {
 
 // A resize to another text mode while the box is shown: the old box is gone,
 // the new one fits the new rows, and the highlighted menu and both frame
-// edges are on the screen.
+// edges are on the screen, with as many menus as fit.
 TEST_F(MainSequenceTest, ANewTextModeLaysTheBoxOutAgain) {
   struct Case {
     const char* name;
@@ -134,17 +136,25 @@ TEST_F(MainSequenceTest, ANewTextModeLaysTheBoxOutAgain) {
     char event;  // the mode after
     int menus, downs;
     int highlight_row, frame_top, frame_bottom;  // screen rows, from 1
+    int first_shown;  // the menu on the first item row
   } cases[] = {
       // 25 menus at 31 rows fit; at 25 rows 21 show, scrolled to the 24th.
-      {"31 to 25 rows", 31, '5', 25, 23, 22, 1, 23},
-      {"25 to 20 rows, fits both", 25, '0', 10, 9, 14, 4, 15},
-      {"20 to 31 rows, clipped no more", 20, '1', 25, 0, 3, 2, 28},
-      {"31 to 20 rows, the last menu", 31, '0', 25, 24, 17, 1, 18},
+      {"31 to 25 rows", 31, '5', 25, 23, 22, 1, 23, 4},
+      {"25 to 20 rows, fits both", 25, '0', 10, 9, 14, 4, 15, 1},
+      {"20 to 31 rows, clipped no more", 20, '1', 25, 0, 3, 2, 28, 1},
+      {"31 to 20 rows, the last menu", 31, '0', 25, 24, 17, 1, 18, 10},
+      // The last of 40 highlighted at 25 rows (20 to 40 shown): at 31 rows
+      // the list is not scrolled past its end, 14 to 40 show.
+      {"25 to 31 rows, scrolled to the end", 25, '1', 40, 39, 28, 1, 29, 14},
   };
   for (const Case& c : cases) {
     Boot("MAIN.MNU");
     std::string menu;
-    for (int i = 0; i < c.menus; i++) menu += "*" + std::string(1, static_cast<char>('a' + i)) + " Menu\r\necho\r\n";
+    for (int i = 0; i < c.menus; i++) {
+      char line[40];
+      snprintf(line, sizeof line, "*%c Menu %02d\r\necho\r\n", 'a' + i % 26, i + 1);
+      menu += line;
+    }
     PutMemoryFile("MAIN.MNU", menu);
     SetWorkByte(kWorkTextRowsMinusOne, static_cast<uint8_t>(c.rows_before - 1));
     if (c.rows_before == 31) SetWorkByte(kWorkModeFlags, kHighResolutionBit);
@@ -172,6 +182,14 @@ TEST_F(MainSequenceTest, ANewTextModeLaysTheBoxOutAgain) {
     EXPECT_EQ(highlighted, std::vector<int>{c.highlight_row}) << c.name;
     EXPECT_EQ(tops, std::vector<int>{c.frame_top}) << c.name;
     EXPECT_EQ(bottoms, std::vector<int>{c.frame_bottom}) << c.name;
+    if (tops.size() != 1) continue;
+    std::string first;
+    for (int column = 1; column <= 80; column++) {
+      first += static_cast<char>(g_machine.text_memory[kBytesPerRow * tops[0] + 2 * (column - 1)]);
+    }
+    char title[16];
+    snprintf(title, sizeof title, "Menu %02d", c.first_shown);
+    EXPECT_NE(first.find(title), std::string::npos) << c.name << ": " << first;
   }
 }
 

@@ -1,14 +1,15 @@
 # SPDX-License-Identifier: MIT
 """Every way a run can be ended from outside, on the real program in a
 real terminal: STOP, SIGTERM and SIGHUP at any moment, also while a file
-waits or never ends; every other signal that would end the process. Each
-leaves the terminal usable."""
+waits or never ends; every other signal that would end the process; every
+ending at the box, on every terminal type. Each leaves the terminal usable,
+with nothing of the box on it."""
 
 import os
 import signal
 import time
 
-from harness import HEADER, TerminalTest, process_status
+from harness import FIVE_MENUS, HEADER, TerminalTest, process_status
 
 # How each request to end is sent, and the status the shell sees.
 ENDINGS = [("Ctrl-C", 255), (signal.SIGTERM, 143), (signal.SIGHUP, 129)]
@@ -54,6 +55,69 @@ class EndingTest(TerminalTest):
                 if cleanup:
                     cleanup()
                 self.term.clear()
+
+
+class EveryEndingAtTheBox(TerminalTest):
+    """However a run at the box ends, on every terminal type, the box goes
+    as with ESC (with the alternate screen, or blanked where there is none),
+    what ends the run is said once, after it, and the shell goes on in its
+    own pen, character set and modes."""
+
+    TERMINALS = ["vt100", "vt220", "linux", "ansi", "xterm-256color"]
+    # How the run is ended, its status, and the line it leaves.
+    ENDINGS = [
+        ("Ctrl-C", 255, "^C"),
+        ("SIGTERM", 143, None),
+        ("SIGHUP", 129, None),
+        # Ends the process by the signal, through its handler.
+        ("SIGUSR1", 128 + signal.SIGUSR1, None),
+        ("a cut command line picked", 201, "値の範囲が違います"),
+        ("vlm.bat made a directory", 5, "ファイルがアクセスできません"),
+    ]
+    # Written by the shell once the run has ended: in the line-drawing set
+    # these letters would be corners and lines.
+    AFTER = "after lqkx"
+
+    def end(self, how, batch):
+        if how == "Ctrl-C":
+            self.term.keys("C-c")
+        elif how.startswith("SIG"):
+            os.kill(int(self.term.child_of_shell("velmora")), getattr(signal, how))
+        elif how.startswith("a cut"):
+            self.term.type("z")
+        else:
+            os.remove(batch)
+            os.mkdir(batch)
+            self.term.type("a")
+
+    def test_nothing_of_the_box_is_left(self):
+        self.write("MAIN.MNU", self.menu(FIVE_MENUS + [b"*z Cut", b"echo " + b"x" * 200]))
+        batch = os.path.join(self.bin, "vlm.bat")
+        for term in self.TERMINALS:
+            for how, status, message in self.ENDINGS:
+                with self.subTest(term=term, ending=how):
+                    self.term.clear()
+                    self.term.run("TERM=%s velmora MAIN.MNU; echo status=$?; echo %s" %
+                                  (term, self.AFTER))
+                    self.term.wait_for_text(" A Alpha")
+                    self.end(how, batch)
+                    self.term.wait_for_text("status=%d" % status)
+                    if os.path.isdir(batch):
+                        os.rmdir(batch)
+                    self.term.wait_for_text(self.AFTER)
+                    self.assert_terminal_normal()
+                    self.assertEqual(self.term.tmux("display-message", "-p", "#{keypad_flag}")
+                                     .stdout.strip(), "0")
+                    screen = self.term.screen()
+                    for drawn in ("Alpha", "Editor", "Cut", "│", "─", "╭", "╰"):
+                        self.assertNotIn(drawn, screen)
+                    if message:
+                        self.assertEqual(screen.count(message), 1, screen)
+                    # No cell with an attribute or a colour, the shell's
+                    # output included, and its letters as typed.
+                    styled = self.term.screen(attributes=True)
+                    self.assertNotIn("\x1b[", styled, styled)
+                    self.assertIn("\n" + self.AFTER + "\n", "\n" + screen)
 
 
 class EndlessInput(EndingTest):

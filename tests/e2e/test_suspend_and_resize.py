@@ -82,6 +82,25 @@ class JobControl(TerminalTest):
         self.assertEqual(self.batch(), HEADER + b"echo two\r\n")
         self.assert_terminal_normal()
 
+    def test_without_an_alternate_screen_the_box_goes_while_stopped(self):
+        self.write("MAIN.MNU", self.menu(MENU))
+        for term in ("vt100", "vt220", "linux", "ansi"):
+            with self.subTest(term=term):
+                self.term.clear()
+                self.term.run("TERM=%s velmora MAIN.MNU" % term)
+                self.term.wait_for_text(" A one")
+                self.term.keys("C-z")
+                screen = self.term.wait_for_text("Stopped")
+                for drawn in ("one", "two", "│", "─"):
+                    self.assertNotIn(drawn, screen)
+                self.assertEqual(self.flag("keypad_flag"), "0")
+                self.term.run("fg")
+                self.term.wait_for_text(" C three")
+                self.term.type("b")
+                self.term.wait_idle()
+                self.assertNotIn(" A one", self.term.screen())
+                self.assertEqual(self.batch(), HEADER + b"echo two\r\n")
+
     def test_under_vlm_the_whole_job_stops_and_fg_goes_on_with_the_pick(self):
         self.prime_session()
         self.write("MAIN.MNU", self.menu(MENU))
@@ -168,6 +187,49 @@ class Resize(TerminalTest):
         self.term.keys("Enter")
         self.term.wait_for_text("status=0")
         self.assertEqual(self.batch(), HEADER + b"echo 23\r\n")
+
+    def test_a_list_scrolled_to_its_end_grows_with_the_terminal(self):
+        # 40 menus, the last highlighted at 25 rows (20 to 40 shown); at 31
+        # rows the list shows as many as fit, up to the last one.
+        lines = []
+        for i in range(1, 41):
+            lines += [b"*k Menu %02d" % i, b"echo %d" % i]
+        self.write("MAIN.MNU", self.menu(lines))
+        self.resize(80, 25)
+        self.term.run("velmora MAIN.MNU; echo status=$?")
+        self.term.wait_for_text("Menu 01")
+        for _ in range(39):
+            self.term.keys("Down")
+        wait_until(lambda: self.highlighted() == "40", "the 40th highlighted")
+        self.resize(80, 31)
+        self.term.wait_for(lambda s: "Menu 14" in s and self.frame_edges(s) == (True, True),
+                           what="the list grown")
+        screen = self.term.screen()
+        shown = [n for n in range(1, 41) if "Menu %02d" % n in screen]
+        self.assertEqual(shown, list(range(14, 41)), screen)
+        self.assertEqual(self.highlighted(), "40")
+        self.term.keys("Enter")
+        self.term.wait_for_text("status=0")
+        self.assertEqual(self.batch(), HEADER + b"echo 40\r\n")
+
+    def test_the_notice_fits_the_width_with_its_way_out(self):
+        self.write("MAIN.MNU", self.menus(3))
+        self.term.run("velmora MAIN.MNU; echo status=$?")
+        self.term.wait_for_text("Menu 03")
+        for width, notice in ((79, "The terminal is 79x10; the menu needs 80x20. ESC cancels."),
+                              (40, "The menu needs 80x20. ESC cancels."),
+                              (30, "Needs 80x20. ESC cancels."),
+                              (12, "ESC cancels."),
+                              (8, "ESC")):
+            with self.subTest(width=width):
+                self.resize(width, 10)
+                self.term.wait_for(lambda s: s.split("\n")[0].rstrip() == notice,
+                                   what="the notice at %d columns" % width)
+                self.assertEqual(self.term.lines()[1].strip(), "")
+        self.term.keys("Escape")
+        self.resize(100, 31)
+        self.term.wait_for_text("status=0")
+        self.assertEqual(self.batch(), HEADER)
 
     def test_escape_still_cancels_while_the_terminal_is_too_small(self):
         self.write("MAIN.MNU", self.menus(3))

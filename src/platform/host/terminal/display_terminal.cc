@@ -186,14 +186,63 @@ void AppendCapability(char* to, size_t capacity, const char* value) {
   }
 }
 
+// What leaves the full screen, in the order it goes out.
+struct ScreenExit {
+  struct Step {
+    const char* capability;
+    int lines;  // that it affects, for its padding
+  } steps[10];
+  int count;
+  char bottom_left[64];
+};
+
+void AddStep(ScreenExit* e, const char* capability, int lines = 1) {
+  if (capability != nullptr) e->steps[e->count++] = ScreenExit::Step{capability, lines};
+}
+
+// The terminal's own pen: no attribute, no colour, the ordinary character
+// set (which vt52, without sgr0, has only through rmacs).
+void AddPenReset(ScreenExit* e, const TerminalCapabilities& c) {
+  AddStep(e, c.rmacs);
+  AddStep(e, c.sgr0);
+}
+
+// Every way out leaves the terminal alike: its own pen and keypad, and
+// nothing of what was drawn. Where the terminal has its own screen it gets
+// it back; where it has none, it is blanked in its own colours, which is
+// what the shell had under the box once the box had cleared it, and the
+// cursor goes back where the shell had it (else to the bottom left).
+void ComposeScreenExit(ScreenExit* e) {
+  const TerminalCapabilities& c = g_painter.caps;
+  e->count = 0;
+  AddPenReset(e, c);
+  AddStep(e, c.rmkx);
+  if (g_display.alternate_screen) {
+    AddStep(e, c.rmcup);
+  } else {
+    AddStep(e, c.clear, g_display.lines);
+    if (c.sc != nullptr && c.rc != nullptr) {
+      AddStep(e, c.rc);
+    } else {
+      const char* motion = ExpandCapability(c.cup, g_display.lines - 1, 0);
+      snprintf(e->bottom_left, sizeof e->bottom_left, "%s", motion != nullptr ? motion : "");
+      AddStep(e, e->bottom_left[0] != '\0' ? e->bottom_left : nullptr);
+    }
+  }
+  // Going back to a saved cursor (rc, rmcup) may bring back the pen and
+  // the character set it was saved with.
+  AddPenReset(e, c);
+}
+
 // For the fatal-signal handlers, which cannot compose anything.
 void RememberScreenExit() {
-  const TerminalCapabilities& c = g_painter.caps;
+  ScreenExit e;
+  ComposeScreenExit(&e);
   char sequence[160] = "";
-  AppendCapability(sequence, sizeof sequence, c.sgr0);
-  AppendCapability(sequence, sizeof sequence, c.cnorm);
-  AppendCapability(sequence, sizeof sequence, c.rmkx);
-  AppendCapability(sequence, sizeof sequence, c.rmcup);
+  AppendCapability(sequence, sizeof sequence, g_painter.caps.cnorm);
+  for (int i = 0; i < e.count; i++) {
+    AppendCapability(sequence, sizeof sequence, e.steps[i].capability);
+  }
   SetTerminalScreenExit(sequence);
 }
 
@@ -387,6 +436,29 @@ void PlaceMark(const ScrollMark& mark, char32_t c, int row, PaintedCell* cells) 
   cells[at] = OneCell(c, Styled(CellAttribute(row, at)));
 }
 
+// A terminal that shows reverse cells no differently from others (vt52)
+// gets marks beside each run of them instead: the highlighted line is
+// " K Title" in reverse, so the marks take the blank before its key
+// letter and the one after its title.
+constexpr char32_t kMarkRunStart = '>';
+constexpr char32_t kMarkRunEnd = '<';
+
+bool Reversed(int row, int column) {
+  uint8_t attribute = CellAttribute(row, column);
+  return (attribute & kAttrVisible) != 0 && (attribute & kAttrReverse) != 0;
+}
+
+void MarkReversedRuns(int row, PaintedCell* cells) {
+  for (int c = 0; c < kScreenColumns; c++) {
+    if (!Reversed(row, c) || (c > 0 && Reversed(row, c - 1))) continue;
+    if (cells[c].character == U' ') cells[c].character = kMarkRunStart;
+    int end = c;
+    while (end < kScreenColumns && Reversed(row, end)) end++;
+    if (end < kScreenColumns && cells[end].character == U' ') cells[end].character = kMarkRunEnd;
+    c = end;
+  }
+}
+
 // Whether the terminal has a new size, which it then takes.
 bool TakeTerminalSize() {
   int lines, columns;
@@ -440,6 +512,7 @@ void PaintScreen() {
   PaintedCell cells[kScreenColumns];
   for (int r = 0; r < rows; r++) {
     ComposeRow(r, cells);
+    if (!ShowsReverse(g_painter.caps)) MarkReversedRuns(r, cells);
     PlaceMark(g_display.above, kMarkAbove, r, cells);
     PlaceMark(g_display.below, kMarkBelow, r, cells);
     PaintRow(&g_painter, top + r, left, cells, g_display.shown[r], kScreenColumns);
@@ -458,18 +531,37 @@ void FollowTerminalSize() {
   if (TakeTerminalSize()) {
     ClearTerminal();
     g_display.notice_shown = false;
+    // Its bottom left has moved.
+    RememberScreenExit();
   }
 }
 
-// Instead of a screen that does not fit: one line, cut to the width, that
-// asks for more room; it goes once the terminal is large enough.
+// The notice in the longest wording that fits the width, so that the way
+// out is always on it; cut only where not even "ESC" fits.
+void ComposeTooSmallNotice(char* text, size_t size) {
+  char forms[4][kScreenColumns + 1];
+  snprintf(forms[0], sizeof forms[0], "The terminal is %dx%d; the menu needs %dx%d. ESC cancels.",
+           g_display.columns, g_display.lines, kScreenColumns, kLeastRows);
+  snprintf(forms[1], sizeof forms[1], "The menu needs %dx%d. ESC cancels.", kScreenColumns,
+           kLeastRows);
+  snprintf(forms[2], sizeof forms[2], "Needs %dx%d. ESC cancels.", kScreenColumns, kLeastRows);
+  snprintf(forms[3], sizeof forms[3], "ESC cancels.");
+  for (const char* form : forms) {
+    if (static_cast<int>(strlen(form)) <= g_display.columns) {
+      snprintf(text, size, "%s", form);
+      return;
+    }
+  }
+  snprintf(text, size, "ESC");
+}
+
+// Instead of a screen that does not fit: one line that asks for more room;
+// it goes once the terminal is large enough.
 void PaintTooSmallNotice() {
   if (g_display.notice_shown) return;
   ClearTerminal();
   char text[kScreenColumns + 1];
-  snprintf(text, sizeof text,
-           "The terminal is %dx%d; the menu needs %dx%d. ESC cancels.",
-           g_display.columns, g_display.lines, kScreenColumns, kLeastRows);
+  ComposeTooSmallNotice(text, sizeof text);
   PaintedCell cells[kScreenColumns];
   int n = 0;
   for (; text[n] != '\0' && n < g_display.columns && n < kScreenColumns; n++) {
@@ -482,24 +574,16 @@ void PaintTooSmallNotice() {
 
 bool ShowsPlainText() { return g_display.stopped || g_display.refused; }
 
-// The last of the full screen: the terminal's own modes back and, where it
-// has one, its own screen, with the cursor where the terminal kept it.
+// The last of the full screen (ComposeScreenExit).
 void PaintScreenExit() {
-  const TerminalCapabilities& c = g_painter.caps;
-  if (!g_painter.pen_known || g_painter.pen != 0) PaintCapability(&g_painter, c.sgr0);
-  PaintCapability(&g_painter, c.rmkx);
-  if (g_display.alternate_screen) {
-    PaintCapability(&g_painter, c.rmcup);
-  } else if (c.sc != nullptr && c.rc != nullptr) {
-    // The screen stays as drawn, the shell goes on where it was. Restoring
-    // the cursor may also restore the attributes it was saved with.
-    PaintCapability(&g_painter, c.rc);
-    g_painter.cursor_known = false;
-    g_painter.pen_known = false;
-  } else {
-    // The screen stays as drawn; the shell goes on at its bottom.
-    PaintMoveCursor(&g_painter, g_display.lines - 1, 0);
+  ScreenExit e;
+  ComposeScreenExit(&e);
+  for (int i = 0; i < e.count; i++) {
+    PaintCapabilityFor(&g_painter, e.steps[i].capability, e.steps[i].lines);
   }
+  // What the shell does to the terminal from here is not known.
+  g_painter.cursor_known = false;
+  g_painter.pen_known = false;
 }
 
 }  // namespace
@@ -597,12 +681,6 @@ void DisplayStop() {
   if (g_display.stopped) return;
   g_display.stopped = true;
   if (g_display.entered) {
-    // Without an alternate screen the terminal keeps what it shows last:
-    // the restored screen, not the box, after a pick.
-    if (!g_display.alternate_screen) {
-      g_display.above.shown = g_display.below.shown = false;
-      PaintScreen();
-    }
     PaintScreenExit();
     SetTerminalScreenExit("");
   }

@@ -59,6 +59,7 @@ bool LoadTerminalCapabilities(const char* type, int fd, TerminalCapabilities* ca
   c.sgr0 = Text("sgr0");
   c.sgr = Text("sgr");
   c.rev = Text("rev");
+  c.bold = Text("bold");
   c.blink = Text("blink");
   c.smul = Text("smul");
   c.rmul = Text("rmul");

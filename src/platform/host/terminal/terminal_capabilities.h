@@ -27,6 +27,7 @@ struct TerminalCapabilities {
   const char* sgr0;
   const char* sgr;
   const char* rev;
+  const char* bold;
   const char* blink;
   const char* smul;
   const char* rmul;

@@ -125,8 +125,34 @@ void PutCell(Painter* p, const PaintedCell& cell, int width) {
   if (p->column >= p->columns) p->cursor_known = false;
 }
 
-// The capability that starts reverse: rev, or standout where it has none.
-const char* StartReverse(const TerminalCapabilities& c) { return c.rev != nullptr ? c.rev : c.smso; }
+// What a reverse cell is shown in: reverse, else standout, else what the
+// terminal has that stands out from plain text (vt52 has none of them).
+enum ReverseForm : uint8_t { kAsReverse, kAsStandout, kAsBold, kAsUnderline, kUnshown };
+
+ReverseForm FormOfReverse(const TerminalCapabilities& c) {
+  if (c.rev != nullptr) return kAsReverse;
+  if (c.smso != nullptr) return kAsStandout;
+  if (c.bold != nullptr) return kAsBold;
+  if (c.smul != nullptr) return kAsUnderline;
+  return kUnshown;
+}
+
+// The capability that starts reverse in that form; null for none.
+const char* StartReverse(const TerminalCapabilities& c) {
+  switch (FormOfReverse(c)) {
+    case kAsReverse:
+      return c.rev;
+    case kAsStandout:
+      return c.smso;
+    case kAsBold:
+      return c.bold;
+    case kAsUnderline:
+      return c.smul;
+    case kUnshown:
+      break;
+  }
+  return nullptr;
+}
 
 // A capability that changes one attribute alone: there, and not one that
 // ends every attribute on the way.
@@ -146,6 +172,10 @@ bool ChangesOneByOne(const TerminalCapabilities& c, uint8_t have, uint8_t want) 
     if (!standout_is_reverse || !Alone(c, c.rmso)) return false;
   }
   if ((ending & kPaintUnderline) && !Alone(c, c.rmul)) return false;
+  // Ending the underline would end a reverse shown underlined with it.
+  if ((ending & kPaintUnderline) && (want & kPaintReverse) && FormOfReverse(c) == kAsUnderline) {
+    return false;
+  }
   if ((ending & kPaintLineDrawing) && !Alone(c, c.rmacs)) return false;
   if ((starting & kPaintReverse) && !Alone(c, StartReverse(c))) return false;
   if ((starting & kPaintBlink) && !Alone(c, c.blink)) return false;
@@ -181,11 +211,14 @@ void PaintStyleAfresh(Painter* p, uint8_t style) {
   bool reverse = (style & kPaintReverse) != 0;
   bool drawing = (style & kPaintLineDrawing) != 0;
   if (c.sgr != nullptr && strstr(c.sgr, "%p9") != nullptr) {
-    int flags[9] = {reverse && c.rev == nullptr,
-                    (style & kPaintUnderline) != 0,
-                    reverse && c.rev != nullptr,
+    ReverseForm form = FormOfReverse(c);
+    int flags[9] = {reverse && form == kAsStandout,
+                    (style & kPaintUnderline) != 0 || (reverse && form == kAsUnderline),
+                    reverse && form == kAsReverse,
                     (style & kPaintBlink) != 0,
-                    0, 0, 0, 0, drawing};
+                    0,
+                    reverse && form == kAsBold,
+                    0, 0, drawing};
     PaintExpanded(p, Plain(c, ExpandAttributes(c.sgr, flags)));
   } else {
     PaintCapability(p, c.sgr0);
@@ -348,6 +381,8 @@ void PaintRow(Painter* p, int row, int left, const PaintedCell* wanted, PaintedC
   }
   for (int c = 0; c < count; c++) shown[c] = wanted[c];
 }
+
+bool ShowsReverse(const TerminalCapabilities& caps) { return FormOfReverse(caps) != kUnshown; }
 
 char LineDrawingByte(const TerminalCapabilities& caps, char code) {
   if (caps.smacs == nullptr || caps.acsc == nullptr) return 0;

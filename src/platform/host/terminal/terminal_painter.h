@@ -65,6 +65,10 @@ uint8_t PaintClear(Painter* p, uint8_t blank_style);
 void PaintRow(Painter* p, int row, int left, const PaintedCell* wanted, PaintedCell* shown,
               int count);
 
+// Whether the terminal can show a reverse cell as anything but plain:
+// reverse, standout, bold or underline, the first it has.
+bool ShowsReverse(const TerminalCapabilities& caps);
+
 // What the terminal takes for DEC line-drawing code `code`, or 0 when it
 // cannot draw it (also where its set cannot be used in UTF-8 and the
 // terminal is written in UTF-8).

@@ -167,6 +167,49 @@ TEST_F(PainterTest, AttributesThatCannotBeEndedAloneStartAfresh) {
   }
 }
 
+// A terminal without reverse shows the highlight in the first of standout,
+// bold and underline that it has, one at a time and through sgr alike.
+TEST(PainterReverseTest, ReverseShowsAsWhatTheTerminalHas) {
+  const char* kSgr = "\x1b[0%?%p1%t;3%;%?%p2%t;4%;%?%p3%t;7%;%?%p6%t;1%;m%?%p9%t\x0e%e\x0f%;";
+  struct Case {
+    const char* what;
+    bool rev, smso, bold, sgr;
+    uint8_t from, to;
+    const char* bytes;
+  } cases[] = {
+      {"reverse", true, true, true, false, kWhite, kHighlight, "\x1b[7m"},
+      {"standout", false, true, true, false, kWhite, kHighlight, "\x1b[3m"},
+      {"bold", false, false, true, false, kWhite, kHighlight, "\x1b[1m"},
+      {"underline", false, false, false, false, kWhite, kHighlight, "\x1b[4m"},
+      {"bold through sgr", false, false, true, true, kWhite | kPaintBlink, kHighlight,
+       "\x1b[0;1m\x0f\x1b[37m\x1b[40m"},
+      {"underline through sgr", false, false, false, true, kWhite | kPaintBlink, kHighlight,
+       "\x1b[0;4m\x0f\x1b[37m\x1b[40m"},
+      // Ending the underline alone would end the highlight with it.
+      {"underline ended under it", false, false, false, true, kHighlight | kPaintUnderline,
+       kHighlight, "\x1b[0;4m\x0f\x1b[37m\x1b[40m"},
+  };
+  for (const Case& k : cases) {
+    TerminalCapabilities c = Xterm();
+    c.rev = k.rev ? "\x1b[7m" : nullptr;
+    c.smso = k.smso ? "\x1b[3m" : nullptr;
+    c.bold = k.bold ? "\x1b[1m" : nullptr;
+    c.sgr = k.sgr ? kSgr : nullptr;
+    static Painter p;
+    StartPainter(&p, c, 25, 80);
+    p.pen_known = true;
+    p.pen = k.from;
+    PaintStyle(&p, k.to);
+    EXPECT_EQ(Taken(&p), k.bytes) << k.what;
+    EXPECT_TRUE(ShowsReverse(c)) << k.what;
+  }
+  // vt52 has none of them: the display marks the highlight instead.
+  TerminalCapabilities vt52;
+  ASSERT_TRUE(LoadTerminalCapabilities("vt52", -1, &vt52));
+  EXPECT_FALSE(ShowsReverse(vt52));
+  UnloadTerminalCapabilities();
+}
+
 TEST_F(PainterTest, WideCharacterIsRedrawnWithBothItsCells) {
   PaintedCell wanted[80];
   Row(wanted, 80, 0, "", kWhite);
