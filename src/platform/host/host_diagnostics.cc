@@ -239,8 +239,8 @@ std::string DescribeFileTrouble(uint16_t exit_code, bool error_recorded) {
     line += "; velmora --help shows the options";
   }
   if (t.doing == "create" && EndsWithBatchFileName(t.dos_path) && !g_from_batch_line) {
-    line += "; run by hand, velmora writes vlm.bat beside the program, as under DOS: "
-            "menus are run through vlm (vlm MENUFILE)";
+    line += "; run by hand, velmora writes vlm.bat beside the program, as under DOS, and only "
+            "in a directory of your own: menus are run through vlm (vlm MENUFILE)";
   }
   return line;
 }

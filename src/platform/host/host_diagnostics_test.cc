@@ -12,6 +12,7 @@
 #include "platform/dos.h"
 #include "platform/host.h"
 #include "platform/host/host_start.h"
+#include "platform/host/program_drive.h"
 #include "platform/host/scratch_directory.h"
 #include "platform/host/settings.h"
 #include "session/session_batch.h"
@@ -158,7 +159,8 @@ TEST_F(HostDiagnosticsTest, ABatchFileThatARunByHandCannotCreatePointsToVlm) {
   const char* saved = getenv(kSessionVariable);
   std::string kept = saved != nullptr ? saved : "";
   const std::string hint = "; run by hand, velmora writes vlm.bat beside the program, as "
-                           "under DOS: menus are run through vlm (vlm MENUFILE)";
+                           "under DOS, and only in a directory of your own: menus are run "
+                           "through vlm (vlm MENUFILE)";
   struct Case {
     const char* session;  // null: by hand
     const char* path;
@@ -189,6 +191,24 @@ TEST_F(HostDiagnosticsTest, ABatchFileThatARunByHandCannotCreatePointsToVlm) {
   } else {
     unsetenv(kSessionVariable);
   }
+}
+
+TEST_F(HostDiagnosticsTest, ARefusedProgramDirectoryGetsNoFileAndSaysWhy) {
+  RefuseProgramDirectory(dir_ + "/velmora", dir_ + " is a system directory");
+  uint16_t handle = 0;
+  ASSERT_EQ(DosCreateFile("C:\\vlm.bat", &handle), kDosAccessDenied);
+  EXPECT_FALSE(HostPathExists(dir_ + "/vlm.bat"));
+  EXPECT_EQ(DescribeFileTrouble(kDosAccessDenied, true),
+            "velmora: cannot create " + dir_ + "/vlm.bat: " + dir_ +
+                " is a system directory; run by hand, velmora writes vlm.bat beside the "
+                "program, as under DOS, and only in a directory of your own: menus are run "
+                "through vlm (vlm MENUFILE)");
+  // Only that directory: the same name elsewhere is created.
+  ASSERT_EQ(DosCreateFile("C:\\menus\\vlm.bat", &handle), 0);
+  EXPECT_EQ(DosCloseFile(handle), 0);
+  RefuseProgramDirectory(dir_ + "/velmora", "");
+  ASSERT_EQ(DosCreateFile("C:\\vlm.bat", &handle), 0);
+  EXPECT_EQ(DosCloseFile(handle), 0);
 }
 
 TEST_F(HostDiagnosticsTest, ReadAndWriteFailuresNameTheFileOpened) {
