@@ -43,6 +43,7 @@ int main(int argc, char** argv) {
   int answered = 0;
   if (AnswerVlmOptions(argc, argv, &answered)) return answered;
   bool named_batch = argc >= 2 && strcmp(argv[1], "--batch") == 0;
+  int first = named_batch ? 1 : EndOfOptions(argc, argv);
 
   SealDescriptors();
   BatchRun run;
@@ -63,7 +64,7 @@ int main(int argc, char** argv) {
   } else {
     run.file = BatchFile{-1, kBatchFileName};
     run.args.values.emplace_back("vlm");
-    for (int i = 1; i < argc; ++i) run.args.values.emplace_back(argv[i]);
+    for (int i = first; i < argc; ++i) run.args.values.emplace_back(argv[i]);
   }
 
   // A session of this run's own, held until it ends, even for a named
@@ -82,5 +83,6 @@ int main(int argc, char** argv) {
   }
   int status = RunBatch(&run);
   PassDirectoryBack(back);
+  if (!named_batch && first >= argc) PrintUsageLine();
   return status;
 }
