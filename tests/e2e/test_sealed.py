@@ -144,18 +144,25 @@ class Sealed(unittest.TestCase):
         term = self.terminal()
         for key in ("v", "n"):
             with self.subTest(key):
-                # The nested box shows while the outer batch waits in its line.
-                shown, status = self.vlm(term, "MAIN.MNU x", key, [(" O Other", "o")])
+                # The nested box shows while the outer batch waits in its line;
+                # velmora by hand refuses to write into root's installation
+                # before it reads anything.
+                boxes = [] if key == "v" else [(" O Other", "o")]
+                shown, status = self.vlm(term, "MAIN.MNU x", key, boxes)
                 self.assertEqual(status, 0)
                 self.assertEqual(shown[-1], "outer-next x")
-                self.assertEqual(shown[:-1], [] if key == "v" else ["other-picked"])
+                if key == "v":
+                    self.assertIn("ファイルがアクセスできません", shown)
+                    self.assertIn(without_blanks("%s is an installation" %
+                                                 os.path.join(self.prefix, "bin")),
+                                  without_blanks("".join(shown)))
+                else:
+                    self.assertEqual(shown[:-1], ["other-picked"])
                 # The outer file holds the outer pick, nothing of the nested one.
                 nested = {"v": b"velmora OTHER.MNU", "n": b"vlm OTHER.MNU"}[key]
                 self.assertEqual(read_file(self.session_batch(term)),
                                  HEADER + b"sh -c '" + nested + b"'\r\necho outer-next %1\r\n")
-        # velmora by hand wrote where it always does: beside itself.
-        self.assertEqual(read_file(os.path.join(self.prefix, "bin", "vlm.bat")),
-                         HEADER + b"echo other-picked\r\n")
+        self.assertFalse(os.path.lexists(os.path.join(self.prefix, "bin", "vlm.bat")))
 
     def test_a_vlm_line_hands_over_whatever_the_length_of_its_arguments(self):
         term = self.terminal()
