@@ -153,6 +153,52 @@ bool EndsWithBatchFileName(const std::string& dos_path) {
   return true;
 }
 
+// What the DOS message says, in English, for each code of its table.
+const char* EndingMeaning(uint16_t code) {
+  switch (code) {
+    case 2: return "file not found";
+    case 3: return "path not found";
+    case 4: return "too many open files";
+    case 5: return "file access denied";
+    case 6: return "invalid file handle";
+    case 12: return "invalid file access code";
+    case 15: return "invalid drive number";
+    case 16: return "the current directory cannot be removed";
+    case 17: return "drive names do not match";
+    case 100: return "disk read error";
+    case 101: return "disk write error";
+    case 102: return "file not assigned";
+    case 103: return "file not open";
+    case 104: return "file not open for input";
+    case 105: return "file not open for output";
+    case 106: return "invalid numeric format";
+    case 150: return "the disk is write-protected";
+    case 151: return "the drive does not exist";
+    case 152: return "the drive is not ready";
+    case 153: return "command not recognised";
+    case 154: return "a CRC error occurred";
+    case 155: return "wrong length of the drive request structure";
+    case 156: return "disk seek error";
+    case 157: return "wrong media type";
+    case 158: return "sector not found";
+    case 159: return "the printer is out of paper";
+    case 160: return "writing to the device failed";
+    case 161: return "reading from the device failed";
+    case 162: return "hardware failure";
+    case 200: return "division by zero";
+    case 201: return "value out of range";
+    case 202: return "stack overflow";
+    case 203: return "heap overflow";
+    case 204: return "invalid pointer operation";
+    case 205: return "floating-point overflow";
+    case 206: return "floating-point underflow";
+    case 207: return "invalid floating-point operation";
+    case 208: return "the overlay manager is not installed";
+    case 209: return "reading the overlay file failed";
+    default: return nullptr;
+  }
+}
+
 bool ArgumentLooksLikeAnOption() {
   if (!g_has_argument) return false;
   return (!g_first_argument.empty() && g_first_argument[0] == '-') ||
@@ -273,12 +319,27 @@ std::string DescribeMenuFileHint() {
          "; velmora --check " + ShellWord(argument) + " tells more";
 }
 
+std::string DescribeEnding(uint16_t exit_code) {
+  std::string line = "velmora: run-time error " + std::to_string(exit_code);
+  const char* meaning = EndingMeaning(exit_code);
+  if (meaning != nullptr) line += std::string(", ") + meaning;
+  if (exit_code == kHeapOverflow) {
+    line += ": the heap of " + std::to_string(g_dos.heap_size) +
+            " bytes is used up (VELMORA_HEAP sets it; a menu takes about 8 KB)";
+  }
+  return line;
+}
+
 void WriteDiagnostics(uint16_t exit_code, bool error_recorded) {
   std::string trouble = DescribeFileTrouble(exit_code, error_recorded);
+  std::string hint = DescribeMenuFileHint();
   std::string blank = DescribeBlankCut();
   // Said once: within the line about a failed open, else on its own.
   if (!blank.empty()) blank = trouble.find(blank) == std::string::npos ? "velmora: " + blank : "";
-  for (const std::string& line : {trouble, DescribeMenuFileHint(), blank}) {
+  // Every DOS message gets its English line; the others name more.
+  std::string ending = error_recorded && trouble.empty() && hint.empty()
+                           ? DescribeEnding(exit_code) : std::string();
+  for (const std::string& line : {trouble, ending, hint, blank}) {
     if (line.empty()) continue;
     WriteAll(STDERR_FILENO, line.data(), line.size());
     WriteAll(STDERR_FILENO, "\n", 1);

@@ -41,6 +41,10 @@ std::string DescribeMenuFileHint();
 // splits its command tail at blanks), what was taken of it, else "".
 std::string DescribeBlankCut();
 
+// The line for a run-time error that no file or menu line explains: the
+// DOS message in English, and for the heap what sets its size. No line end.
+std::string DescribeEnding(uint16_t exit_code);
+
 // The absolute host path a DOS path leads to, for showing.
 std::string ShownHostPath(const std::string& dos_path);
 

@@ -211,6 +211,27 @@ TEST_F(HostDiagnosticsTest, ARefusedProgramDirectoryGetsNoFileAndSaysWhy) {
   EXPECT_EQ(DosCloseFile(handle), 0);
 }
 
+TEST_F(HostDiagnosticsTest, EveryEndingHasItsEnglishLine) {
+  size_t heap = g_dos.heap_size;
+  g_dos.heap_size = 1000;
+  struct Case {
+    uint16_t code;
+    const char* line;
+  } cases[] = {
+      {203, "velmora: run-time error 203, heap overflow: the heap of 1000 bytes is used up "
+            "(VELMORA_HEAP sets it; a menu takes about 8 KB)"},
+      {201, "velmora: run-time error 201, value out of range"},
+      {2, "velmora: run-time error 2, file not found"},
+      {162, "velmora: run-time error 162, hardware failure"},
+      {209, "velmora: run-time error 209, reading the overlay file failed"},
+      // Codes the DOS table lacks have an empty message line.
+      {0, "velmora: run-time error 0"},
+      {163, "velmora: run-time error 163"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DescribeEnding(c.code), c.line) << c.code;
+  g_dos.heap_size = heap;
+}
+
 TEST_F(HostDiagnosticsTest, ReadAndWriteFailuresNameTheFileOpened) {
   uint16_t handle = 0;
   ASSERT_EQ(DosOpenFile("C:\\main.mnu", kDosOpenRead, &handle), 0);
