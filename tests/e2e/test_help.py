@@ -278,6 +278,19 @@ class Diagnostics(HelpTest):
         self.assertEqual(self.batch(), HEADER)
         self.assert_terminal_normal()
 
+    def test_a_cut_name_that_names_another_file_is_said(self):
+        self.write("LONGFILENAME", self.menu([b"*a Another", b"echo a"]))
+        self.term.clear()
+        self.term.run("velmora LONGFILENAME.MNU 2> err.txt")
+        self.term.wait_for_text(" A Another")
+        self.term.keys("Escape")
+        self.term.wait_idle()
+        self.assertEqual(self.term.last_status(), 0)
+        self.assertEqual(self.read("err.txt").decode(),
+                         "velmora: used %s/LONGFILENAME: its name was longer than the 12 bytes "
+                         "a DOS file name holds, and was cut (rename it: a DOS name holds 8 "
+                         "bytes, a dot and 3, as MAINMENU.MNU)\n" % os.path.realpath(self.work))
+
     def test_a_menu_file_with_no_menus_gets_a_hint_after_the_box(self):
         self.write("notes.txt", b"buy milk\nwater the plants\n")
         self.term.clear()

@@ -115,6 +115,12 @@ std::string CutReason(uint16_t limit) {
   }
 }
 
+std::string CutRemedy(uint16_t limit) {
+  return limit == kDosNameLimit
+             ? "(rename it: a DOS name holds 8 bytes, a dot and 3, as MAINMENU.MNU)"
+             : "(a shorter path, or a drive letter mapped with VELMORA_DRIVES, avoids it)";
+}
+
 std::string Reason(const FileTrouble& t) {
   switch (t.path_trouble) {
     case kPathUnmappedDrive:
@@ -273,13 +279,7 @@ std::string DescribeFileTrouble(uint16_t exit_code, bool error_recorded) {
   const FileTrouble& t = g_trouble;
   if (!t.noted || !error_recorded || t.code != exit_code) return std::string();
   std::string line = "velmora: cannot " + t.doing + " " + NamedPath(t) + ": " + Reason(t);
-  if (t.cut_limit == kDosNameLimit) {
-    line += "; " + CutReason(t.cut_limit) +
-            " (rename it: a DOS name holds 8 bytes, a dot and 3, as MAINMENU.MNU)";
-  } else if (t.cut_limit != 0) {
-    line += "; " + CutReason(t.cut_limit) +
-            " (a shorter path, or a drive letter mapped with VELMORA_DRIVES, avoids it)";
-  }
+  if (t.cut_limit != 0) line += "; " + CutReason(t.cut_limit) + " " + CutRemedy(t.cut_limit);
   if (t.doing == "open" && !DescribeBlankCut().empty()) line += "; " + DescribeBlankCut();
   if (t.doing == "open" && ArgumentLooksLikeAnOption()) {
     line += "; velmora --help shows the options";
@@ -319,6 +319,16 @@ std::string DescribeMenuFileHint() {
          "; velmora --check " + ShellWord(argument) + " tells more";
 }
 
+std::string DescribePathCut(uint16_t exit_code, bool error_recorded) {
+  if (g_cut.limit == 0) return std::string();
+  // Said within the line about the failed open or create, when there is one.
+  if (!DescribeFileTrouble(exit_code, error_recorded).empty() && g_trouble.cut_limit != 0) {
+    return std::string();
+  }
+  return "velmora: used " + ShownHostPath(g_cut.dos_path) + ": " + CutReason(g_cut.limit) + " " +
+         CutRemedy(g_cut.limit);
+}
+
 std::string DescribeEnding(uint16_t exit_code) {
   std::string line = "velmora: run-time error " + std::to_string(exit_code);
   const char* meaning = EndingMeaning(exit_code);
@@ -339,7 +349,8 @@ void WriteDiagnostics(uint16_t exit_code, bool error_recorded) {
   // Every DOS message gets its English line; the others name more.
   std::string ending = error_recorded && trouble.empty() && hint.empty()
                            ? DescribeEnding(exit_code) : std::string();
-  for (const std::string& line : {trouble, ending, hint, blank}) {
+  std::string cut = DescribePathCut(exit_code, error_recorded);
+  for (const std::string& line : {trouble, ending, hint, cut, blank}) {
     if (line.empty()) continue;
     WriteAll(STDERR_FILENO, line.data(), line.size());
     WriteAll(STDERR_FILENO, "\n", 1);

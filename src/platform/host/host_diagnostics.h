@@ -41,6 +41,11 @@ std::string DescribeMenuFileHint();
 // splits its command tail at blanks), what was taken of it, else "".
 std::string DescribeBlankCut();
 
+// When a DOS limit cut a path that was then opened or created all the
+// same, the line that says which file was used and why, else "": a cut
+// name may well name another file. No line end.
+std::string DescribePathCut(uint16_t exit_code, bool error_recorded);
+
 // The line for a run-time error that no file or menu line explains: the
 // DOS message in English, and for the heap what sets its size. No line end.
 std::string DescribeEnding(uint16_t exit_code);

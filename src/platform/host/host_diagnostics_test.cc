@@ -211,6 +211,24 @@ TEST_F(HostDiagnosticsTest, ARefusedProgramDirectoryGetsNoFileAndSaysWhy) {
   EXPECT_EQ(DosCloseFile(handle), 0);
 }
 
+TEST_F(HostDiagnosticsTest, ACutPathIsSaidAlsoWhenTheFileWasThere) {
+  // The name cut to 12 bytes happens to name a file: it is read, and said.
+  HostNotePathCut("C:\\main.mnu", kDosNameLimit);
+  ASSERT_EQ(Open("C:\\main.mnu"), 0);
+  EXPECT_EQ(DescribePathCut(0, false),
+            "velmora: used " + dir_ + "/main.mnu: its name was longer than the 12 bytes a DOS "
+            "file name holds, and was cut (rename it: a DOS name holds 8 bytes, a dot and 3, "
+            "as MAINMENU.MNU)");
+  // A cut path that then fails to open is said once, in the line about it.
+  ResetDiagnostics();
+  HostNotePathCut("C:\\nodir\\" "main.mnu", kDosPathLimit);
+  ASSERT_EQ(Open("C:\\nodir\\" "main.mnu"), 3);
+  EXPECT_NE(DescribeFileTrouble(3, true).find("longer than the 79 bytes"), std::string::npos);
+  EXPECT_EQ(DescribePathCut(3, true), "");
+  ResetDiagnostics();
+  EXPECT_EQ(DescribePathCut(0, false), "");
+}
+
 TEST_F(HostDiagnosticsTest, EveryEndingHasItsEnglishLine) {
   size_t heap = g_dos.heap_size;
   g_dos.heap_size = 1000;
