@@ -291,11 +291,17 @@ class Diagnostics(HelpTest):
                          "a DOS file name holds, and was cut (rename it: a DOS name holds 8 "
                          "bytes, a dot and 3, as MAINMENU.MNU)\n" % os.path.realpath(self.work))
 
-    def test_a_menu_file_with_no_menus_gets_a_hint_after_the_box(self):
+    def test_a_menu_file_with_no_menus_shows_its_hint_at_once_and_after_the_box(self):
         self.write("notes.txt", b"buy milk\nwater the plants\n")
         self.term.clear()
         self.term.run("velmora notes.txt")
-        self.term.wait_for(lambda s: self.term.alternate_screen(), what="the box")
+        screen = self.term.wait_for_text(
+            "No menus to pick: ESC, then velmora --check notes.txt tells why")
+        self.assertTrue(self.term.alternate_screen())
+        # Two rows below the empty box's bottom border.
+        lines = screen.split("\n")
+        hint = next(i for i, line in enumerate(lines) if "No menus to pick" in line)
+        self.assertIn("╰────╯", lines[hint - 2])
         self.term.keys("Escape")
         self.term.wait_idle()
         self.assertEqual(self.term.last_status(), 0)

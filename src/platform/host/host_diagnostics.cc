@@ -340,6 +340,16 @@ std::string DescribeEnding(uint16_t exit_code) {
   return line;
 }
 
+std::string DescribeEmptyBox(size_t width) {
+  std::string argument = g_has_argument ? ShellWord(g_first_argument) : "MENUFILE";
+  for (char c : argument) {
+    if (static_cast<unsigned char>(c) >= 0x80) argument = "MENUFILE";
+  }
+  std::string line = "No menus to pick: ESC, then velmora --check " + argument + " tells why";
+  if (line.size() > width) line = "No menus to pick: ESC, then velmora --check tells why";
+  return line.size() > width ? line.substr(0, width) : line;
+}
+
 void WriteDiagnostics(uint16_t exit_code, bool error_recorded) {
   std::string trouble = DescribeFileTrouble(exit_code, error_recorded);
   std::string hint = DescribeMenuFileHint();

@@ -37,6 +37,9 @@ void NoteClosedFile(int fd);
 std::string DescribeFileTrouble(uint16_t exit_code, bool error_recorded);
 // The hint about the menu file, else "". No line end.
 std::string DescribeMenuFileHint();
+// What an empty box shows while it waits, in ASCII and at most `width`
+// bytes: that there is nothing to pick, and the command that tells why.
+std::string DescribeEmptyBox(size_t width);
 // When a blank inside the first argument ends the name DOS reads (DOS
 // splits its command tail at blanks), what was taken of it, else "".
 std::string DescribeBlankCut();
