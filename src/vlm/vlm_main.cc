@@ -71,10 +71,12 @@ int main(int argc, char** argv) {
   // batch: its velmora and vlm lines need one.
   Session session;
   std::string error;
-  if (!OpenSession(getenv("XDG_RUNTIME_DIR"), getenv("TMPDIR"), &session, &error)) {
+  std::string notice;
+  if (!OpenSession(SessionPlacesFromEnvironment(), &session, &error, &notice)) {
     fprintf(stderr, "vlm: %s\n", error.c_str());
     return 1;
   }
+  if (!notice.empty()) fprintf(stderr, "vlm: %s\n", notice.c_str());
   run.session = &session;
   if (!named_batch) {
     run.file.dir_fd = session.fd;

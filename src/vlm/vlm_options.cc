@@ -71,7 +71,7 @@ int PrintShellInit(int argc, const char* const* argv) {
 int PrintDirectoryFile() {
   std::string path;
   std::string error;
-  if (!MakeDirectoryFile(getenv("XDG_RUNTIME_DIR"), getenv("TMPDIR"), &path, &error)) {
+  if (!MakeDirectoryFile(SessionPlacesFromEnvironment(), &path, &error)) {
     fprintf(stderr, "vlm: %s\n", error.c_str());
     return 1;
   }
