@@ -250,6 +250,12 @@ int OpenSessionBase(const SessionPlaces& places, std::string* shown, std::string
     std::string why;
     int base_fd = OpenPrivateDirectoryIn(parent, base.name, *shown, O_PATH, &why);
     close(parent);
+    if (base_fd < 0 && base.private_parent) {
+      // A private place holds only what the user put there: no one else's
+      // doing to go around.
+      *error = why;
+      return -1;
+    }
     if (base_fd < 0) {
       refused = why;
       continue;

@@ -4,13 +4,13 @@
 // The base is "velmora" in $XDG_RUNTIME_DIR when that is a private
 // directory of the user's own, else "velmora-UID" in $TMPDIR, else in
 // /tmp; a place that fails its checks is passed over for the next. A base
-// that another user made first in such a shared place (or that is no
-// private directory) would block the user there and in the next shared
-// place alike: then, and when no shared place is left, the base is
-// "velmora" in the user's cache directory ($XDG_CACHE_HOME, else
+// that another user made first in a shared place ($TMPDIR, /tmp), or that
+// is no private directory there, would block the user there and in the
+// next shared place alike: then, and when no shared place is left, the
+// base is "velmora" in the user's cache directory ($XDG_CACHE_HOME, else
 // ~/.cache; made, mode 0700, when missing), which nobody else can block,
-// checked on the way down as any other. In the
-// base each session has a directory named after the terminal (pts-3 for
+// checked on the way down as any other. In the base each session has a
+// directory named after the terminal (pts-3 for
 // /dev/pts/3; no-terminal without one), so that runs in one terminal find
 // the vlm.bat of the run before, as a DOS user found it. A run holds its
 // directory open and locked until it ends; a run that finds it held takes

@@ -236,6 +236,11 @@ TEST_F(SessionTest, ABaseSomeoneElseMadeFirstSendsTheSessionToTheUsersCache) {
   EXPECT_FALSE(OpenSession(Places("", scratch_ + "/shared"), &session, &error, &notice_));
   EXPECT_EQ(error.find("refusing the session directory " + base + ": it is a symbolic link"), 0u)
       << error;
+  // In the private runtime directory only the user can have put it: said,
+  // not gone around.
+  ASSERT_EQ(symlink(scratch_.c_str(), (runtime_ + "/velmora").c_str()), 0);
+  EXPECT_FALSE(OpenSession(Places(runtime_, "", "", home), &session, &error, &notice_));
+  EXPECT_NE(error.find("symbolic link"), std::string::npos) << error;
 }
 
 TEST_F(SessionTest, AnotherUsersBaseIsRefusedForTheUsersCache) {
