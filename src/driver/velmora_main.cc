@@ -19,7 +19,7 @@ const char kUsage[] =
     "usage: vlm MENUFILE [ARGUMENT...]   pick a menu; its lines run here\n"
     "       velmora --check MENUFILE     report what a run would misread\n"
     "       velmora --help | -h | --version\n"
-    "       velmora [MENUFILE]           by hand, as under DOS (below)\n"
+    "       velmora [--] [MENUFILE]      by hand, as under DOS (below)\n"
     "\n"
     "Menus are run through vlm: vlm MAIN.MNU shows the menus of MAIN.MNU\n"
     "(Shift-JIS, CR LF line ends) in a box; pick one with the cursor keys and\n"
@@ -27,15 +27,24 @@ const char kUsage[] =
     "lines run once the box is gone, %1 standing for the first ARGUMENT.\n"
     "\n"
     "Run by hand, velmora keeps the DOS rule and runs nothing itself: it writes\n"
-    "vlm.bat beside the velmora program (the header lines only without MENUFILE,\n"
-    "the pick after them with one); where that directory is not yours to write,\n"
-    "the run ends with code 5.\n"
+    "vlm.bat beside the program (the header lines only without MENUFILE, the pick\n"
+    "after them with one), only in a directory of your own: in a system directory,\n"
+    "another user's or root's installation the run ends with code 5 at once.\n"
     "\n"
     "--check MENUFILE reads MENUFILE by the rules of a run and reports, one line\n"
     "per finding, what a run would not take as its writer meant; it exits with 0\n"
     "when clean, 1 with findings, 2 when the file cannot be read, and draws and\n"
-    "writes nothing. MENUFILE without a directory is looked for in VELMPATH,\n"
-    "else here. See vlm(1), velmora(1) and velmora(5).\n";
+    "writes nothing. MENUFILE without a directory is looked for in VELMPATH, else\n"
+    "here; a name that begins with \"-\" follows \"--\". See velmora(1), (5), vlm(1).\n"
+    "\n" VELMORA_BUG_REPORT_LINE;
+
+// One line for a mistake, then where to look; the exit status of a mistake.
+int Mistake(const char* what, const char* word) {
+  fprintf(stderr, "velmora: %s", what);
+  if (word != nullptr) fprintf(stderr, " '%s'", word);
+  fputs("\nTry 'velmora --help' for more information.\n", stderr);
+  return 2;
+}
 
 // A vlm.bat that a running vlm reads on in must not hold the last pick: an
 // option run from its line "velmora %1" writes the header alone, as a run
@@ -47,9 +56,8 @@ void KeepBatchFromRunningAgain(const HostProcess& process) {
   WriteBatchFile(nullptr);
 }
 
-int CheckMenuFileCommand(const HostProcess& process, char* file) {
-  char* check_argv[] = {process.argv[0], file, nullptr};
-  StartHostWithoutTerminal(WithArguments(process, check_argv));
+// Checks the menu file and prints what was found; the exit status.
+int ReportMenuFileCheck(char* file) {
   static MenuCheck check;
   CheckMenuFile(check, kScreenBufferSize);
   if (check.io_result != 0) {
@@ -84,6 +92,16 @@ int CheckMenuFileCommand(const HostProcess& process, char* file) {
   return findings > 0 ? 1 : 0;
 }
 
+int CheckMenuFileCommand(const HostProcess& process, char* file) {
+  char* check_argv[] = {process.argv[0], file, nullptr};
+  StartHostWithoutTerminal(WithArguments(process, check_argv));
+  StartOptionOutput();
+  int status = ReportMenuFileCheck(file);
+  // Findings that did not arrive are no report: the file is as unchecked
+  // as one that could not be read.
+  return FinishOptionOutput("velmora") != 0 ? 2 : status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -92,6 +110,9 @@ int main(int argc, char** argv) {
   switch (options.action) {
     case kActionRun:
       break;
+    case kActionUnknown:
+      KeepBatchFromRunningAgain(process);
+      return Mistake("unknown option", options.file);
     case kActionHelp:
       KeepBatchFromRunningAgain(process);
       StartOptionOutput();
@@ -100,15 +121,18 @@ int main(int argc, char** argv) {
     case kActionVersion:
       KeepBatchFromRunningAgain(process);
       StartOptionOutput();
-      fputs(VELMORA_VERSION_TEXT, stdout);
+      fputs(VELMORA_VERSION_TEXT("velmora"), stdout);
       return FinishOptionOutput("velmora");
     case kActionCheck:
       return CheckMenuFileCommand(process, const_cast<char*>(options.file));
     case kActionMistake:
       KeepBatchFromRunningAgain(process);
-      fputs("velmora: --check takes one menu file\n", stderr);
-      fputs(kUsage, stderr);
-      return 2;
+      return Mistake("--check takes one menu file", nullptr);
+  }
+  if (options.operands > 1) {
+    // The run's arguments are those after "--", as DOS would have had them.
+    argv[options.operands - 1] = argv[0];
+    process = WithArguments(process, argv + options.operands - 1);
   }
   StartHost(process);
   RunMainSequence();

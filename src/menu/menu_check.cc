@@ -30,6 +30,9 @@ struct CheckState {
   uint32_t header_line;     // of the current menu
   uint32_t heading_line;    // of the last heading line
   bool overflow_noted;      // the current menu's 61st line is reported
+  uint32_t crlf_lines;      // lines that ended in CR LF
+  bool ended_mid_line;      // the last line read ended at the file's end
+                            // or in a lone CR
   uint32_t more_from_utf8;  // findings past the limit that UTF-8 explains
 };
 
@@ -113,10 +116,20 @@ void CheckShiftJis(MenuCheck& check, uint32_t line, size_t offset,
   }
 }
 
+// A line that ends neither in CR LF nor at a 1Ah byte, DOS's end of a text.
+bool EndsMidLine(const MenuFileReader& r) {
+  if (r.shape.end == kTextLineEndCr) return true;
+  if (r.shape.end != kTextLineEndNone) return false;
+  const TextFile& f = r.file;
+  return !(f.position < f.filled && f.buffer[f.position] == kEndOfFileByte);
+}
+
 // What the bytes of the line are, whatever its kind.
 void CheckLineBytes(MenuCheck& check) {
   const MenuFileReader& r = g_state.reader;
   const TextLineShape& shape = r.shape;
+  if (shape.end == kTextLineEndCrLf) g_state.crlf_lines++;
+  g_state.ended_mid_line = EndsMidLine(r);
   bool cut = shape.size > kLineRead;
   if (r.line_number == 1 && r.line.length >= 3 && memcmp(r.line.bytes, "\xEF\xBB\xBF", 3) == 0) {
     AddFinding(check, 1, kFindingByteOrderMark);
@@ -221,12 +234,22 @@ void CheckWholeFile(MenuCheck& check, const MenuRecord* root) {
     AddFinding(check, g_state.menu_lines[box.shown], kFindingTooManyMenus, box.shown);
   }
   // The box is as wide as its longest title; the heading stands in its top
-  // border between the corners, and runs on over the frame and the menu
-  // lines when it is longer.
+  // border between the corners, covers the right one when it takes one cell
+  // more, and runs on over the frame and the menu lines when it is longer.
   uint16_t room = static_cast<uint16_t>(box.width - 1);
-  if (MenuHeading.length > room) {
-    AddFinding(check, g_state.heading_line, kFindingHeadingTooLong, MenuHeading.length,
+  uint16_t cells = HeadingCells(MenuHeading);
+  if (cells > room) {
+    AddFinding(check, g_state.heading_line, kFindingHeadingTooLong, cells,
                static_cast<uint8_t>(room));
+  }
+}
+
+// A file whose lines end in CR LF up to a last one that ends otherwise was
+// most likely cut short: a conversion that stopped halfway writes what it
+// had and no more.
+void CheckLastLine(MenuCheck& check) {
+  if (g_state.crlf_lines > 0 && g_state.ended_mid_line) {
+    AddFinding(check, g_state.reader.line_number, kFindingEndsMidLine, g_state.crlf_lines);
   }
 }
 
@@ -253,6 +276,7 @@ void ReadAndCheck(MenuCheck& check, MenuRecord* root) {
   }
   CloseMenuFile(reader);
   if (TakeIoResult(check)) return;
+  CheckLastLine(check);
   CheckWholeFile(check, root);
 }
 
@@ -366,9 +390,22 @@ ShortString<255> DescribeMenuFinding(const MenuFinding& f) {
                static_cast<unsigned>(kCheckedRows), n);
       break;
     case kFindingHeadingTooLong:
+      if (n == f.byte + 1u) {
+        snprintf(text, sizeof text,
+                 "the heading takes %u cells, one more than the %u between the corners of "
+                 "the box, as wide as its longest title: it covers the top right corner",
+                 n, f.byte);
+      } else {
+        snprintf(text, sizeof text,
+                 "the heading takes %u cells, but the box, as wide as its longest title, has "
+                 "room for %u: the heading runs over the frame and the menu lines", n, f.byte);
+      }
+      break;
+    case kFindingEndsMidLine:
       snprintf(text, sizeof text,
-               "the heading has %u bytes, but the box, as wide as its longest title, has "
-               "room for %u: the heading runs over the frame and the menu lines", n, f.byte);
+               "the file ends in this line, without the CR LF the %u %s before it end in: "
+               "was it cut short (a conversion that stopped)? End the line with CR LF if "
+               "the file is whole", n, n == 1 ? "line" : "lines");
       break;
     case kFindingSkippedLeadByte:
       snprintf(text, sizeof text,

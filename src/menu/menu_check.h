@@ -30,9 +30,10 @@ enum MenuFindingKind : uint8_t {
   kFindingTitleTooLong,        // number: the title's bytes
   kFindingTooManyMenus,        // number: the menus the box shows at a time
   kFindingHeapUsedUp,          // number: the heap's size
-  kFindingHeadingTooLong,      // number: the heading's bytes; byte: the room
+  kFindingHeadingTooLong,      // number: the heading's cells; byte: the room
   kFindingByteOrderMark,
   kFindingSkippedLeadByte,     // byte: the skipped lead byte
+  kFindingEndsMidLine,         // number: the lines before that end in CR LF
 };
 
 struct MenuFinding {

@@ -243,17 +243,59 @@ TEST_F(MenuCheckTest, TitlesAndTheBox) {
   EXPECT_EQ(Check(many.substr(0, many.size() - 6)), Found{});
 }
 
-TEST_F(MenuCheckTest, AHeadingWiderThanTheBoxRunsOverIt) {
+TEST_F(MenuCheckTest, AHeadingIsMeasuredInTheCellsTheBoxGivesIt) {
   // Titles of 1 byte make a box of 5 inner columns: 4 for the heading
   // between the corners.
-  EXPECT_EQ(Check(Lines({"#Main", "*a A", "*b B"})), Found{});
-  SetUp();
-  EXPECT_EQ(Check(Lines({"#First heading", "#MainX", "*a A", "*b B"})),
-            (Found{{2, kFindingHeadingTooLong}}));
-  EXPECT_EQ(First().number, 5u);
-  EXPECT_EQ(First().byte, 4u);
+  const std::string half = "\x85\x40";  // NEC's half-width characters take one cell
+  const std::string full = "\x83\x81";
+  struct Case {
+    std::string heading;
+    uint32_t cells;  // 0: no finding
+  } cases[] = {
+      {"Main", 0},
+      {"MainX", 5},  // covers only the corner
+      {"MainXY", 6},
+      {half + half + half + half, 0},
+      {half + half + half + half + half, 5},
+      {full + full, 0},
+      {full + full + "x", 5},
+      {full + full + full, 6},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    Found found = Check(Lines({"#First heading", "#" + c.heading, "*a A", "*b B"}));
+    if (c.cells == 0) {
+      EXPECT_EQ(found, Found{}) << c.heading;
+      continue;
+    }
+    EXPECT_EQ(found, (Found{{2, kFindingHeadingTooLong}})) << c.heading;
+    EXPECT_EQ(First().number, c.cells) << c.heading;
+    EXPECT_EQ(First().byte, 4u) << c.heading;
+  }
   SetUp();
   EXPECT_EQ(Check(Lines({"#MainX", "*a Alpha"})), Found{});
+}
+
+TEST_F(MenuCheckTest, AFileThatEndsInTheMiddleOfALineMayHaveBeenCut) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    Found found;
+  } cases[] = {
+      {"cut after its last CR LF", "*a A\r\necho a\r\n*c Caf", {{3, kFindingEndsMidLine}}},
+      {"cut, then given a CR", "*a A\r\necho a\r\n*c Caf\r", {{3, kFindingEndsMidLine}}},
+      {"whole", "*a A\r\necho a\r\n", {}},
+      {"ended by 1Ah", "*a A\r\necho a\x1A", {}},
+      {"ended by 1Ah after its last line", "*a A\r\necho a\r\n\x1A", {}},
+      {"lone CR throughout", "*a A\recho a\r*b B\recho b", {}},
+      {"one line", "*a A", {}},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    EXPECT_EQ(Check(c.bytes), c.found) << c.name;
+  }
+  EXPECT_EQ(Check("*a A\r\necho a\r\n*c Caf").size(), 1u);
+  EXPECT_EQ(First().number, 2u);
 }
 
 TEST_F(MenuCheckTest, AFileThatCannotBeReadHasItsCodeAndNoFindings) {
@@ -370,9 +412,15 @@ TEST(DescribeMenuFinding, EveryKindHasItsEnglishText) {
       {{3, kFindingHeapUsedUp, 16353, 0},
        "the menus so far fill the heap of 16353 bytes (VELMORA_HEAP): a run ends here with "
        "code 203; the rest of the file is not checked"},
+      {{2, kFindingHeadingTooLong, 6, 4},
+       "the heading takes 6 cells, but the box, as wide as its longest title, has room for "
+       "4: the heading runs over the frame and the menu lines"},
       {{2, kFindingHeadingTooLong, 5, 4},
-       "the heading has 5 bytes, but the box, as wide as its longest title, has room for 4: "
-       "the heading runs over the frame and the menu lines"},
+       "the heading takes 5 cells, one more than the 4 between the corners of the box, as "
+       "wide as its longest title: it covers the top right corner"},
+      {{9, kFindingEndsMidLine, 8, 0},
+       "the file ends in this line, without the CR LF the 8 lines before it end in: was it "
+       "cut short (a conversion that stopped)? End the line with CR LF if the file is whole"},
       {{1, kFindingByteOrderMark, 0, 0},
        "the file begins with a UTF-8 byte order mark (EFh BBh BFh), which is read as the "
        "first bytes of this line; remove it"},
@@ -381,12 +429,12 @@ TEST(DescribeMenuFinding, EveryKindHasItsEnglishText) {
        "double-byte character: the title begins with its second byte (put a blank after "
        "the key letter)"},
   };
-  bool described[kFindingSkippedLeadByte + 1] = {};
+  bool described[kFindingEndsMidLine + 1] = {};
   for (const Case& c : cases) {
     EXPECT_EQ(ShortText(DescribeMenuFinding(c.finding)), c.text) << c.finding.kind;
     described[c.finding.kind] = true;
   }
-  for (int kind = kFindingLineFeedsOnly; kind <= kFindingSkippedLeadByte; kind++) {
+  for (int kind = kFindingLineFeedsOnly; kind <= kFindingEndsMidLine; kind++) {
     EXPECT_TRUE(described[kind]) << "no expected text for kind " << kind;
     MenuFinding finding{3, static_cast<MenuFindingKind>(kind), 300, 'E'};
     std::string text = ShortText(DescribeMenuFinding(finding));

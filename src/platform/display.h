@@ -36,6 +36,12 @@ void DisplayRefresh();
 // what text memory holds there; both false takes them away.
 void DisplayScrollMarks(int column, int row_above, bool above, int row_below, bool below);
 
+// A box without menus waits with the host's pointer to the menu file
+// checker shown at once, on screen row `row` (from 0) in the middle: a line
+// of the display's own, drawn over what text memory holds there, as the
+// marks are. A negative row takes it away.
+void DisplayEmptyBoxHint(int row);
+
 // Shows on the terminal what the calls above changed. The host calls it
 // before it waits for a key: the picture the user waits at goes out whole,
 // and none of the pictures in between, which nobody could see.

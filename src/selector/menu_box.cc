@@ -80,6 +80,21 @@ uint16_t ShownLength(const uint8_t* text, uint16_t size, uint16_t limit) {
   return i;
 }
 
+uint16_t HeadingCells(const ShortString<255>& heading) {
+  uint16_t whole = ShownLength(heading.bytes, heading.length, heading.length);
+  uint16_t cells = static_cast<uint16_t>(heading.length - whole);
+  for (uint16_t i = 0; i < whole; i++) {
+    if (IsSjisLeadByte(heading.bytes[i])) {
+      bool narrow = IsOneCellSjis(heading.bytes[i], heading.bytes[i + 1]);
+      cells = static_cast<uint16_t>(cells + (narrow ? 1 : 2));
+      i++;
+    } else {
+      cells++;
+    }
+  }
+  return cells;
+}
+
 MenuBoxLayout MeasureMenuBox(const MenuRecord* root, uint16_t screen_columns,
                              uint16_t screen_rows) {
   MenuBoxLayout box{};

@@ -39,9 +39,11 @@ MenuBoxLayout MeasureMenuBox(const MenuRecord* root, uint16_t screen_columns,
 // the heading's style and double-byte output on.
 void DrawMenuBox(const MenuRecord* root);
 
-
-
 // How many bytes of the text are shown within `limit` cells without
 // splitting a double-byte character.
 uint16_t ShownLength(const uint8_t* text, uint16_t size, uint16_t limit);
+
+// The cells the heading takes as DrawMenuBox writes it: a double-byte
+// character two (NEC's half-width ones one), any other byte one.
+uint16_t HeadingCells(const ShortString<255>& heading);
 #endif  // VELMORA_SELECTOR_MENU_BOX_H_

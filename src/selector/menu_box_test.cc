@@ -126,25 +126,38 @@ TEST_F(MenuBoxTest, NoMenusDrawsBothBordersAndKeepsTheFrameWindow) {
   EXPECT_EQ(ConsoleCursorRow(), 1);
 }
 
-TEST_F(MenuBoxTest, HeadingLengthAgainstTheInnerWidth) {
+TEST_F(MenuBoxTest, HeadingCellsAgainstTheInnerWidth) {
   // Five menus with 20-byte titles: w = 24, top border on row 9 from
   // column 27; the heading starts at column 29 and w + 2 = 26 cells per row.
-  struct Case { int length; uint16_t corner; bool spills; };
+  auto times = [](const std::string& text, int n) {
+    std::string all;
+    for (int i = 0; i < n; i++) all += text;
+    return all;
+  };
+  const std::string half = "\x85\x40";  // one of NEC's half-width characters
+  const std::string full = "\x83\x81";  // a full-width katakana
+  struct Case { std::string heading; uint16_t cells; bool corner_kept; bool spills; };
   const Case cases[] = {
-      {23, 0x9D, false},  // h = w - 1: the corner stays
-      {24, 'h', false},   // h = w: the heading covers the corner
-      {27, 'h', true},    // h > w: on into column 1 of row 2
+      {std::string(23, 'h'), 23, true, false},  // h = w - 1: the corner stays
+      {std::string(24, 'h'), 24, false, false}, // h = w: the heading covers the corner
+      {std::string(27, 'h'), 27, false, true},  // h > w: on into column 1 of row 2
+      {times(half, 23), 23, true, false},       // 46 bytes in 23 cells
+      {times(half, 24), 24, false, false},
+      {times(full, 12), 24, false, false},
+      {times(full, 11) + "h", 23, true, false},
+      // A full-width character with one cell left before the corner goes on
+      // the next row, after a blank.
+      {std::string(23, 'h') + full, 25, false, true},
+      {times(full, 11) + "\x83", 23, true, false},  // a lone lead byte: one cell
   };
   for (const Case& c : cases) {
     SetUpScreen(25);
     for (int i = 0; i < 5; i++) AddMenu('A' + i, std::string(20, 'x'));
-    SetHeading(std::string(c.length, 'h'));
+    SetHeading(c.heading);
+    EXPECT_EQ(HeadingCells(MenuHeading), c.cells) << c.heading;
     DrawMenuBox(root_);
-    EXPECT_EQ(CharAt(52, 9), c.corner) << c.length;
-    EXPECT_EQ(CharAt(27, 10), c.spills ? 'h' : 0x96) << c.length;
-    if (c.spills) {
-      EXPECT_EQ(CharAt(30, 10), ' ');
-    }
+    EXPECT_EQ(CharAt(52, 9) == 0x9D, c.corner_kept) << c.heading;
+    EXPECT_EQ(CharAt(27, 10) != 0x96, c.spills) << c.heading;
   }
 }
 

@@ -54,6 +54,13 @@ void ShowScrollMarks() {
   DisplayScrollMarks(box.right, box.top - 1, above, box.bottom - 1, below);
 }
 
+// Without menus there is nothing to pick but ESC: the pointer to the menu
+// file checker shows at once, two rows below the box's bottom border (on
+// screen row top, from 1; the display counts from 0).
+void ShowEmptyBoxHint() {
+  if (g_selection.count == 0) DisplayEmptyBoxHint(g_selection.box.top + 2 - 1);
+}
+
 void DrawShownItems() {
   for (uint16_t i = g_selection.first_shown; i <= LastShown(); i++) DrawMenuItem(i);
   ShowScrollMarks();
@@ -151,6 +158,7 @@ MenuRecord* RunSelection(MenuRecord* root) {
   g_selection.first_shown = 1;
   SetTextStyle(kStyleItem);
   if (g_selection.count > 0) DrawShownItems();
+  ShowEmptyBoxHint();
 
   g_selection.current = 1;
   g_selection.previous = 1;
@@ -196,6 +204,7 @@ void RedrawSelection() {
   if (g_selection.first_shown > last_first) g_selection.first_shown = last_first;
   ScrollTo(g_selection.current);
   SetTextStyle(kStyleItem);
+  ShowEmptyBoxHint();
   if (g_selection.count == 0) return;
   DrawShownItems();
   SetTextStyle(kStyleHighlight);
@@ -204,7 +213,9 @@ void RedrawSelection() {
 
 MenuRecord* SelectMenu(MenuRecord* root) {
   MenuRecord* picked = RunSelection(root);
-  // The marks belong to the box, which the restored screen takes away.
+  // The marks and the hint belong to the box, which the restored screen
+  // takes away.
   DisplayScrollMarks(0, 0, false, 0, false);
+  DisplayEmptyBoxHint(-1);
   return picked;
 }

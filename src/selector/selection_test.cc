@@ -137,6 +137,21 @@ TEST_F(SelectionTest, NoMenusOnlyEscapeEnds) {
   EXPECT_EQ(Pick({kReturn}), -1);
 }
 
+TEST_F(SelectionTest, AnEmptyBoxWaitsWithItsHintTwoRowsBelowIt) {
+  // The empty box on 25 rows: top border on row 11, bottom border on 12,
+  // the hint on row 14 (13 from 0).
+  EXPECT_EQ(Pick({kReturn}), -1);  // waiting
+  EXPECT_EQ(CharAt(37, 12), 0x9E);
+  EXPECT_EQ(g_memory_host.empty_box_hint_row, 14 - 1);
+  EXPECT_EQ(Pick({kEsc}), 0);
+  EXPECT_EQ(g_memory_host.empty_box_hint_row, -1);  // gone with the box
+  // A box with menus has none.
+  SetUp();
+  AddMenu('A', "Alpha");
+  EXPECT_EQ(Pick({}), -1);
+  EXPECT_EQ(g_memory_host.empty_box_hint_row, -1);
+}
+
 TEST_F(SelectionTest, HighlightCoversTheLineAndFollowsTheCursor) {
   AddMenu('A', "Alpha");
   AddMenu('B', "Be");

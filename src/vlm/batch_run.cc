@@ -133,6 +133,13 @@ bool HandOverBatch(BatchRun* run, const std::vector<std::string>& words) {
   return false;
 }
 
+// The first word of the rest of a program line begins with a %1 or %NAME%.
+bool BeginsWithValue(std::string_view rest) {
+  size_t at = rest.find_first_not_of(" \t");
+  return at != std::string_view::npos && rest[at] == '%' && at + 1 < rest.size() &&
+         rest[at + 1] != '%';
+}
+
 // A line that is not one of our own commands. True when the batch ends
 // with it.
 bool RunCommandLine(BatchRun* run, const BatchCommand& command) {
@@ -143,6 +150,11 @@ bool RunCommandLine(BatchRun* run, const BatchCommand& command) {
   bool option = !words.empty() && words[0][0] == '-' && words[0] != "--batch";
   if (program.kind == kVlmLine && !option) return HandOverBatch(run, words);
   if (program.kind == kVelmoraLine) {
+    // A value is text, never an option: "velmora %1" for a menu file named
+    // "-x.MNU" (vlm -- -x.MNU) reads that file.
+    if (!words.empty() && words[0][0] == '-' && BeginsWithValue(program.rest)) {
+      words.insert(words.begin(), "--");
+    }
     ProgramEnd end = RunVelmora(run, words);
     run->status = end.status;
     return end.interrupted || EndsAfterVelmora(run);

@@ -3,6 +3,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -111,16 +112,32 @@ bool LockSessionIn(int base_fd, const std::string& base, Session* session, std::
 
 }  // namespace
 
-std::vector<SessionBase> SessionBasesFor(const char* runtime_dir, const char* tmp_dir, uid_t uid) {
-  std::string own = "velmora-" + std::to_string(uid);
+SessionPlaces SessionPlacesFromEnvironment() {
+  return SessionPlaces{getenv("XDG_RUNTIME_DIR"), getenv("TMPDIR"), getenv("XDG_CACHE_HOME"),
+                       getenv("HOME")};
+}
+
+std::vector<SessionBase> SessionBasesFor(const SessionPlaces& places, uid_t uid) {
+  auto set = [](const char* value) { return value != nullptr && *value != '\0'; };
+  std::string numbered = "velmora-" + std::to_string(uid);
   std::vector<SessionBase> bases;
-  if (runtime_dir != nullptr && *runtime_dir != '\0') {
-    bases.push_back({"XDG_RUNTIME_DIR", WithoutTrailingSlashes(runtime_dir), "velmora", true});
+  if (set(places.runtime_dir)) {
+    bases.push_back({"XDG_RUNTIME_DIR", WithoutTrailingSlashes(places.runtime_dir), "velmora",
+                     true, false, false});
   }
-  if (tmp_dir != nullptr && *tmp_dir != '\0') {
-    bases.push_back({"TMPDIR", WithoutTrailingSlashes(tmp_dir), own, false});
+  if (set(places.tmp_dir)) {
+    bases.push_back({"TMPDIR", WithoutTrailingSlashes(places.tmp_dir), numbered, false, false,
+                     false});
   }
-  bases.push_back({"/tmp", "/tmp", own, false});
+  bases.push_back({"/tmp", "/tmp", numbered, false, false, false});
+  // The cache directory's own rule: a relative value is to be ignored.
+  if (set(places.cache_home) && places.cache_home[0] == '/') {
+    bases.push_back({"XDG_CACHE_HOME", WithoutTrailingSlashes(places.cache_home), "velmora",
+                     false, true, true});
+  } else if (set(places.home) && places.home[0] == '/') {
+    bases.push_back({"HOME", Join(WithoutTrailingSlashes(places.home), ".cache"), "velmora",
+                     false, true, true});
+  }
   return bases;
 }
 
@@ -194,12 +211,35 @@ std::string SessionKeyFor(std::string_view terminal_name) {
   return key;
 }
 
-int OpenSessionBase(const char* runtime_dir, const char* tmp_dir, std::string* shown,
-                    std::string* error) {
+namespace {
+
+// The parent of a base, opened as OpenTrustedDirectory does; made first
+// when the base says so and it is missing, in a directory that passes.
+int OpenBaseParent(const SessionBase& base, uid_t uid, std::string* trouble) {
+  if (base.make_parent) {
+    size_t slash = base.parent.rfind('/');
+    std::string above = slash == 0 ? "/" : base.parent.substr(0, slash);
+    std::string ignored;
+    int above_fd = OpenTrustedDirectory(above, uid, false, &ignored);
+    if (above_fd >= 0) {
+      mkdirat(above_fd, base.parent.substr(slash + 1).c_str(), 0700);
+      close(above_fd);
+    }
+  }
+  return OpenTrustedDirectory(base.parent, uid, base.private_parent, trouble);
+}
+
+}  // namespace
+
+int OpenSessionBase(const SessionPlaces& places, std::string* shown, std::string* error,
+                    std::string* notice) {
   std::string passed_over;
-  for (const SessionBase& base : SessionBasesFor(runtime_dir, tmp_dir, getuid())) {
+  std::string refused;
+  for (const SessionBase& base : SessionBasesFor(places, getuid())) {
+    // Once a base was refused, the shared places left are no better.
+    if (!refused.empty() && !base.own) continue;
     std::string trouble;
-    int parent = OpenTrustedDirectory(base.parent, getuid(), base.private_parent, &trouble);
+    int parent = OpenBaseParent(base, getuid(), &trouble);
     if (parent < 0) {
       if (!passed_over.empty()) passed_over += "; ";
       passed_over += base.from == base.parent ? base.from + ": " + trouble
@@ -207,18 +247,36 @@ int OpenSessionBase(const char* runtime_dir, const char* tmp_dir, std::string* s
       continue;
     }
     *shown = Join(base.parent, base.name);
-    int base_fd = OpenPrivateDirectoryIn(parent, base.name, *shown, O_PATH, error);
+    std::string why;
+    int base_fd = OpenPrivateDirectoryIn(parent, base.name, *shown, O_PATH, &why);
     close(parent);
+    if (base_fd < 0 && base.private_parent) {
+      // A private place holds only what the user put there: no one else's
+      // doing to go around.
+      *error = why;
+      return -1;
+    }
+    if (base_fd < 0) {
+      refused = why;
+      continue;
+    }
+    if (base.own && !refused.empty()) {
+      *notice = refused + "; the session directory is in " + *shown + " instead";
+    } else if (base.own) {
+      *notice = "no shared place for the session directory (" + passed_over + "); it is in " +
+                *shown;
+    }
     return base_fd;
   }
-  *error = "no place for the session directory: " + passed_over;
+  *error = !refused.empty() ? refused : "no place for the session directory: " + passed_over;
+  if (!refused.empty() && !passed_over.empty()) *error += "; " + passed_over;
   return -1;
 }
 
-bool OpenSession(const char* runtime_dir, const char* tmp_dir, Session* session,
-                 std::string* error) {
+bool OpenSession(const SessionPlaces& places, Session* session, std::string* error,
+                 std::string* notice) {
   std::string base;
-  int base_fd = OpenSessionBase(runtime_dir, tmp_dir, &base, error);
+  int base_fd = OpenSessionBase(places, &base, error, notice);
   if (base_fd < 0) return false;
   bool locked = LockSessionIn(base_fd, base, session, error);
   close(base_fd);

@@ -28,22 +28,41 @@ TEST(SessionKey, NamesTheTerminal) {
   for (const Case& c : cases) EXPECT_EQ(SessionKeyFor(c.terminal), c.key) << c.terminal;
 }
 
-TEST(SessionBases, TheRuntimeDirectoryThenTmpdirThenTmp) {
-  auto places = [](const char* runtime, const char* tmp) {
+SessionPlaces Places(const std::string& runtime, const std::string& tmp = "",
+                     const std::string& cache = "", const std::string& home = "") {
+  // Kept for the call: the places point into them.
+  static std::string kept[4];
+  kept[0] = runtime, kept[1] = tmp, kept[2] = cache, kept[3] = home;
+  return SessionPlaces{kept[0].c_str(), kept[1].c_str(), kept[2].c_str(), kept[3].c_str()};
+}
+
+TEST(SessionBases, TheRuntimeDirectoryThenTmpdirThenTmpThenTheUsersCache) {
+  auto places = [](const char* runtime, const char* tmp, const char* cache, const char* home) {
     std::vector<std::string> found;
-    for (const SessionBase& base : SessionBasesFor(runtime, tmp, 1000)) {
+    for (const SessionBase& base :
+         SessionBasesFor(SessionPlaces{runtime, tmp, cache, home}, 1000)) {
       found.push_back(base.from + " " + base.parent + " " + base.name +
-                      (base.private_parent ? " private" : ""));
+                      (base.private_parent ? " private" : "") + (base.own ? " own" : "") +
+                      (base.make_parent ? " made" : ""));
     }
     return found;
   };
-  EXPECT_EQ(places("/run/user/1000/", "/var/tmp"),
+  EXPECT_EQ(places("/run/user/1000/", "/var/tmp", nullptr, "/home/me"),
             (std::vector<std::string>{"XDG_RUNTIME_DIR /run/user/1000 velmora private",
-                                      "TMPDIR /var/tmp velmora-1000", "/tmp /tmp velmora-1000"}));
-  EXPECT_EQ(places(nullptr, ""), (std::vector<std::string>{"/tmp /tmp velmora-1000"}));
+                                      "TMPDIR /var/tmp velmora-1000", "/tmp /tmp velmora-1000",
+                                      "HOME /home/me/.cache velmora own made"}));
+  EXPECT_EQ(places(nullptr, "", nullptr, nullptr),
+            (std::vector<std::string>{"/tmp /tmp velmora-1000"}));
   // A relative one is tried, and fails, so that the user hears of it.
-  EXPECT_EQ(places("", "tmp"),
+  EXPECT_EQ(places("", "tmp", nullptr, ""),
             (std::vector<std::string>{"TMPDIR tmp velmora-1000", "/tmp /tmp velmora-1000"}));
+  // The cache directory's own variable, when it is absolute.
+  EXPECT_EQ(places(nullptr, nullptr, "/home/me/cache/", "/home/me"),
+            (std::vector<std::string>{"/tmp /tmp velmora-1000",
+                                      "XDG_CACHE_HOME /home/me/cache velmora own made"}));
+  EXPECT_EQ(places(nullptr, nullptr, "cache", "/home/me"),
+            (std::vector<std::string>{"/tmp /tmp velmora-1000",
+                                      "HOME /home/me/.cache velmora own made"}));
 }
 
 class SessionTest : public testing::Test {
@@ -72,6 +91,7 @@ class SessionTest : public testing::Test {
   }
   std::string scratch_;
   std::string runtime_;
+  std::string notice_;
 };
 
 TEST_F(SessionTest, OnTheWayDownOnlyWhatNobodyElseCanChange) {
@@ -127,8 +147,8 @@ TEST_F(SessionTest, AnotherUsersDirectoryOnTheWayIsNoPlace) {
 TEST_F(SessionTest, AHeldSessionSendsTheNextRunToTheNextDirectory) {
   Session first, second, third;
   std::string error;
-  ASSERT_TRUE(OpenSession(runtime_.c_str(), nullptr, &first, &error)) << error;
-  ASSERT_TRUE(OpenSession(runtime_.c_str(), nullptr, &second, &error)) << error;
+  ASSERT_TRUE(OpenSession(Places(runtime_), &first, &error, &notice_)) << error;
+  ASSERT_TRUE(OpenSession(Places(runtime_), &second, &error, &notice_)) << error;
   EXPECT_EQ(first.dir.substr(0, runtime_.size() + 9), runtime_ + "/velmora/");
   EXPECT_EQ(second.dir, first.dir + ".2");
   struct stat st;
@@ -137,7 +157,7 @@ TEST_F(SessionTest, AHeldSessionSendsTheNextRunToTheNextDirectory) {
 
   // Once the first run has ended, the next one gets its directory again.
   close(first.fd);
-  ASSERT_TRUE(OpenSession(runtime_.c_str(), nullptr, &third, &error)) << error;
+  ASSERT_TRUE(OpenSession(Places(runtime_), &third, &error, &notice_)) << error;
   EXPECT_EQ(third.dir, first.dir);
   close(second.fd);
   close(third.fd);
@@ -146,7 +166,7 @@ TEST_F(SessionTest, AHeldSessionSendsTheNextRunToTheNextDirectory) {
 TEST_F(SessionTest, TheRunKeepsItsDirectoryWhateverIsRenamedMeanwhile) {
   Session session;
   std::string error;
-  ASSERT_TRUE(OpenSession(runtime_.c_str(), nullptr, &session, &error)) << error;
+  ASSERT_TRUE(OpenSession(Places(runtime_), &session, &error, &notice_)) << error;
   std::string base = runtime_ + "/velmora";
   ASSERT_EQ(rename(base.c_str(), (scratch_ + "/away").c_str()), 0);
   ASSERT_EQ(mkdir(base.c_str(), 0700), 0);
@@ -162,17 +182,17 @@ TEST_F(SessionTest, TheRunKeepsItsDirectoryWhateverIsRenamedMeanwhile) {
 TEST_F(SessionTest, RefusesADirectoryOthersCouldHaveChanged) {
   Session session;
   std::string error;
-  ASSERT_TRUE(OpenSession(runtime_.c_str(), nullptr, &session, &error)) << error;
+  ASSERT_TRUE(OpenSession(Places(runtime_), &session, &error, &notice_)) << error;
   close(session.fd);
   ASSERT_EQ(chmod(session.dir.c_str(), 0777), 0);
-  EXPECT_FALSE(OpenSession(runtime_.c_str(), nullptr, &session, &error));
+  EXPECT_FALSE(OpenSession(Places(runtime_), &session, &error, &notice_));
   EXPECT_NE(error.find("refusing the session directory"), std::string::npos) << error;
   EXPECT_NE(error.find("others can write to it"), std::string::npos) << error;
 
   std::string dir = session.dir;
   ASSERT_EQ(rmdir(dir.c_str()), 0);
   ASSERT_EQ(symlink(scratch_.c_str(), dir.c_str()), 0);
-  EXPECT_FALSE(OpenSession(runtime_.c_str(), nullptr, &session, &error));
+  EXPECT_FALSE(OpenSession(Places(runtime_), &session, &error, &notice_));
   EXPECT_NE(error.find("symbolic link"), std::string::npos) << error;
 }
 
@@ -182,10 +202,61 @@ TEST_F(SessionTest, APlaceThatFailsIsPassedOverAndNothingMadeThere) {
   ASSERT_EQ(mkdir(tmp.c_str(), 0700), 0);
   Session session;
   std::string error;
-  ASSERT_TRUE(OpenSession(runtime_.c_str(), tmp.c_str(), &session, &error)) << error;
+  ASSERT_TRUE(OpenSession(Places(runtime_, tmp), &session, &error, &notice_)) << error;
   EXPECT_EQ(session.dir.substr(0, tmp.size() + 9), tmp + "/velmora-");
   struct stat st;
   EXPECT_NE(stat((runtime_ + "/velmora").c_str(), &st), 0);
+  close(session.fd);
+}
+
+TEST_F(SessionTest, ABaseSomeoneElseMadeFirstSendsTheSessionToTheUsersCache) {
+  // A shared place, sticky as /tmp is, where the base is already taken:
+  // here by a link, as another user could leave one.
+  MakeDirectory("shared", 01777);
+  std::string base = scratch_ + "/shared/velmora-" + std::to_string(getuid());
+  ASSERT_EQ(symlink(scratch_.c_str(), base.c_str()), 0);
+  MakeDirectory("home", 0755);
+  std::string home = scratch_ + "/home";
+  Session session;
+  std::string error;
+  ASSERT_TRUE(OpenSession(Places("", scratch_ + "/shared", "", home), &session, &error,
+                          &notice_))
+      << error;
+  // Not /tmp, which the same user could block as well.
+  EXPECT_EQ(session.dir.substr(0, home.size() + 16), home + "/.cache/velmora/");
+  EXPECT_EQ(notice_, "refusing the session directory " + base +
+                         ": it is a symbolic link; the session directory is in " + home +
+                         "/.cache/velmora instead");
+  struct stat st;
+  ASSERT_EQ(stat((home + "/.cache").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  close(session.fd);
+
+  // Without a home there is no place left, and the run is told why.
+  EXPECT_FALSE(OpenSession(Places("", scratch_ + "/shared"), &session, &error, &notice_));
+  EXPECT_EQ(error.find("refusing the session directory " + base + ": it is a symbolic link"), 0u)
+      << error;
+  // In the private runtime directory only the user can have put it: said,
+  // not gone around.
+  ASSERT_EQ(symlink(scratch_.c_str(), (runtime_ + "/velmora").c_str()), 0);
+  EXPECT_FALSE(OpenSession(Places(runtime_, "", "", home), &session, &error, &notice_));
+  EXPECT_NE(error.find("symbolic link"), std::string::npos) << error;
+}
+
+TEST_F(SessionTest, AnotherUsersBaseIsRefusedForTheUsersCache) {
+  if (getuid() != 0) GTEST_SKIP() << "needs root to give a directory away";
+  MakeDirectory("shared", 01777);
+  MakeDirectory("shared/velmora-0", 0700);
+  ASSERT_EQ(chown((scratch_ + "/shared/velmora-0").c_str(), 65534, 65534), 0);
+  Session session;
+  std::string error;
+  ASSERT_TRUE(OpenSession(Places("", scratch_ + "/shared", scratch_ + "/cache", "/nowhere"),
+                          &session, &error, &notice_))
+      << error;
+  EXPECT_NE(notice_.find("velmora-0: it belongs to another user; the session directory is in " +
+                         scratch_ + "/cache/velmora instead"),
+            std::string::npos)
+      << notice_;
   close(session.fd);
 }
 

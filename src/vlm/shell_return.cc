@@ -56,10 +56,12 @@ const char* ShellInitText(std::string_view shell) {
   return nullptr;
 }
 
-bool MakeDirectoryFile(const char* runtime_dir, const char* tmp_dir, std::string* path,
-                       std::string* error) {
+bool MakeDirectoryFile(const SessionPlaces& places, std::string* path, std::string* error) {
   std::string base;
-  int base_fd = OpenSessionBase(runtime_dir, tmp_dir, &base, error);
+  // The vlm run the file is for says where its session went; this one is
+  // quiet.
+  std::string notice;
+  int base_fd = OpenSessionBase(places, &base, error, &notice);
   if (base_fd < 0) return false;
   // A name nobody else's run takes: several shells of the user's may ask
   // at once, and an earlier function cut short may have left a file.

@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "vlm/batch_environment.h"
+#include "vlm/session_directory.h"
 
 constexpr const char* kDirectoryFileVariable = "VLM_DIRECTORY_FILE";
 
@@ -23,11 +24,10 @@ constexpr const char* kDirectoryFileVariable = "VLM_DIRECTORY_FILE";
 // for.
 const char* ShellInitText(std::string_view shell);
 
-// Makes a new empty file, mode 0600, in the session base for the values of
-// XDG_RUNTIME_DIR and TMPDIR; its path in *path. False, with the reason in
-// *error, when none can be made.
-bool MakeDirectoryFile(const char* runtime_dir, const char* tmp_dir, std::string* path,
-                       std::string* error);
+// Makes a new empty file, mode 0600, in the session base of the places;
+// its path in *path. False, with the reason in *error, when none can be
+// made.
+bool MakeDirectoryFile(const SessionPlaces& places, std::string* path, std::string* error);
 
 struct DirectoryReturn {
   std::string file;   // empty: no function asked

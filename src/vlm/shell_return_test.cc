@@ -106,8 +106,8 @@ TEST_F(ShellReturnTest, TheFunctionsFileLiesInTheSessionBase) {
   std::string runtime = dir_ + "/run";
   ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
   std::string first, second, error;
-  ASSERT_TRUE(MakeDirectoryFile(runtime.c_str(), shared.c_str(), &first, &error)) << error;
-  ASSERT_TRUE(MakeDirectoryFile(runtime.c_str(), shared.c_str(), &second, &error)) << error;
+  ASSERT_TRUE(MakeDirectoryFile(SessionPlaces{runtime.c_str(), shared.c_str(), nullptr, nullptr}, &first, &error)) << error;
+  ASSERT_TRUE(MakeDirectoryFile(SessionPlaces{runtime.c_str(), shared.c_str(), nullptr, nullptr}, &second, &error)) << error;
   EXPECT_EQ(first.substr(0, runtime.size() + 12), runtime + "/velmora/cd-");
   EXPECT_NE(first, second);
   struct stat st;

@@ -43,6 +43,7 @@ int main(int argc, char** argv) {
   int answered = 0;
   if (AnswerVlmOptions(argc, argv, &answered)) return answered;
   bool named_batch = argc >= 2 && strcmp(argv[1], "--batch") == 0;
+  int first = named_batch ? 1 : EndOfOptions(argc, argv);
 
   SealDescriptors();
   BatchRun run;
@@ -63,17 +64,19 @@ int main(int argc, char** argv) {
   } else {
     run.file = BatchFile{-1, kBatchFileName};
     run.args.values.emplace_back("vlm");
-    for (int i = 1; i < argc; ++i) run.args.values.emplace_back(argv[i]);
+    for (int i = first; i < argc; ++i) run.args.values.emplace_back(argv[i]);
   }
 
   // A session of this run's own, held until it ends, even for a named
   // batch: its velmora and vlm lines need one.
   Session session;
   std::string error;
-  if (!OpenSession(getenv("XDG_RUNTIME_DIR"), getenv("TMPDIR"), &session, &error)) {
+  std::string notice;
+  if (!OpenSession(SessionPlacesFromEnvironment(), &session, &error, &notice)) {
     fprintf(stderr, "vlm: %s\n", error.c_str());
     return 1;
   }
+  if (!notice.empty()) fprintf(stderr, "vlm: %s\n", notice.c_str());
   run.session = &session;
   if (!named_batch) {
     run.file.dir_fd = session.fd;
@@ -82,5 +85,6 @@ int main(int argc, char** argv) {
   }
   int status = RunBatch(&run);
   PassDirectoryBack(back);
+  if (!named_batch && first >= argc) PrintUsageLine();
   return status;
 }

@@ -23,16 +23,20 @@ const char kUsage[] =
     "       vlm --shell-init bash|zsh|sh\n"
     "         prints a shell function that takes the calling shell to the\n"
     "         batch's last directory\n"
+    "       vlm --directory-file\n"
+    "         makes the file the function of --shell-init hands vlm, and\n"
+    "         names it\n"
     "       vlm --help | -h\n"
     "         shows this text and which lines vlm runs itself\n"
     "       vlm --version\n"
-    "         shows the version\n";
+    "         shows the version\n"
+    "       \"--\" ends the options, for a MENUFILE that begins with \"-\"\n";
 
+// One line for a mistake, then where to look.
 int Mistake(const char* what, const char* word) {
   fprintf(stderr, "vlm: %s", what);
   if (word != nullptr) fprintf(stderr, " '%s'", word);
-  fputs("\n", stderr);
-  fputs(kUsage, stderr);
+  fputs("\nTry 'vlm --help' for more information.\n", stderr);
   return 2;
 }
 
@@ -40,12 +44,13 @@ int PrintHelp() {
   StartOptionOutput();
   fputs(kUsage, stdout);
   PrintLineContract(stdout);
+  fputs("\n" VELMORA_BUG_REPORT_LINE, stdout);
   return FinishOptionOutput("vlm");
 }
 
 int PrintVersion() {
   StartOptionOutput();
-  fputs(VELMORA_VERSION_TEXT, stdout);
+  fputs(VELMORA_VERSION_TEXT("vlm"), stdout);
   return FinishOptionOutput("vlm");
 }
 
@@ -66,7 +71,7 @@ int PrintShellInit(int argc, const char* const* argv) {
 int PrintDirectoryFile() {
   std::string path;
   std::string error;
-  if (!MakeDirectoryFile(getenv("XDG_RUNTIME_DIR"), getenv("TMPDIR"), &path, &error)) {
+  if (!MakeDirectoryFile(SessionPlacesFromEnvironment(), &path, &error)) {
     fprintf(stderr, "vlm: %s\n", error.c_str());
     return 1;
   }
@@ -79,6 +84,7 @@ int PrintDirectoryFile() {
 bool AnswerVlmOptions(int argc, const char* const* argv, int* status) {
   if (argc < 2) return false;
   const char* first = argv[1];
+  if (strcmp(first, "--") == 0) return false;
   if (strcmp(first, "--help") == 0 || strcmp(first, "-h") == 0) {
     *status = PrintHelp();
   } else if (strcmp(first, "--version") == 0) {
@@ -96,4 +102,12 @@ bool AnswerVlmOptions(int argc, const char* const* argv, int* status) {
     return false;
   }
   return true;
+}
+
+int EndOfOptions(int argc, const char* const* argv) {
+  return argc >= 2 && strcmp(argv[1], "--") == 0 ? 2 : 1;
+}
+
+void PrintUsageLine() {
+  fputs("usage: vlm MENUFILE [ARGUMENT...]; vlm --help tells more\n", stderr);
 }

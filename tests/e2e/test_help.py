@@ -7,7 +7,7 @@ import os
 import subprocess
 import unittest
 
-from harness import HEADER, TerminalTest, sjis, terminal_modes
+from harness import HEADER, NOBODY, TerminalTest, sjis, terminal_modes
 
 OLD = HEADER + b"echo the last pick\r\n"
 
@@ -38,8 +38,8 @@ class HelpAndVersion(HelpTest):
         before = terminal_modes(self.term)
         for command, word in (("velmora --help", b"velmora --check MENUFILE"),
                               ("velmora -h", b"velmora --check MENUFILE"),
-                              ("velmora --version", b"Velmora 1.00a\n"),
-                              ("vlm --version", b"Velmora 1.00a\n"),
+                              ("velmora --version", b"velmora (Velmora) 1.00a\n"),
+                              ("vlm --version", b"vlm (Velmora) 1.00a\n"),
                               ("vlm -h", b"usage: vlm"),
                               ("vlm --help", b"usage: vlm")):
             with self.subTest(command=command):
@@ -52,17 +52,27 @@ class HelpAndVersion(HelpTest):
         self.assert_terminal_normal()
 
     def test_both_programs_show_the_same_version_with_copyright_and_licence(self):
-        shown = [subprocess.run([os.path.join(self.bin, name), "--version"],
-                                stdout=subprocess.PIPE, check=True).stdout
-                 for name in ("velmora", "vlm")]
-        self.assertEqual(shown[0], shown[1])
-        self.assertEqual(shown[0].decode().splitlines()[1:],
-                         ["Copyright (C) 2026 the Velmora developers",
-                          "License MIT: free to use, copy, change and pass on, with no "
-                          "warranty."])
+        for name in ("velmora", "vlm"):
+            shown = subprocess.run([os.path.join(self.bin, name), "--version"],
+                                   stdout=subprocess.PIPE, check=True).stdout
+            self.assertEqual(shown.decode().splitlines(),
+                             ["%s (Velmora) 1.00a" % name,
+                              "Copyright (C) 2026 the Velmora developers",
+                              "License MIT: free to use, copy, change and pass on, with no "
+                              "warranty."])
 
-    def test_vlm_mistakes_say_what_is_wrong_and_run_nothing(self):
+    def test_help_ends_with_where_to_report_bugs(self):
+        for name in ("velmora", "vlm"):
+            shown = subprocess.run([os.path.join(self.bin, name), "--help"],
+                                   stdout=subprocess.PIPE, check=True).stdout.decode()
+            self.assertRegex(shown.splitlines()[-1], r"^Report bugs to: \S+$", name)
+
+    def test_mistakes_say_what_is_wrong_in_one_line_and_run_nothing(self):
         for command, said in (
+                ("velmora --bogus", "velmora: unknown option '--bogus'"),
+                ("velmora -x MAIN.MNU", "velmora: unknown option '-x'"),
+                ("velmora --check", "velmora: --check takes one menu file"),
+                ("velmora --check A.MNU B.MNU", "velmora: --check takes one menu file"),
                 ("vlm --bogus", "vlm: unknown option '--bogus'"),
                 ("vlm -x MAIN.MNU", "vlm: unknown option '-x'"),
                 ("vlm --batch", "vlm: --batch takes the batch file to run"),
@@ -77,10 +87,40 @@ class HelpAndVersion(HelpTest):
                 status = self.run_to_end(command + " > out.txt 2> err.txt")
                 self.assertEqual(status, 2)
                 self.assertEqual(self.read("out.txt"), b"")
-                err = self.read("err.txt").decode().splitlines()
-                self.assertEqual(err[0], said)
-                self.assertTrue(err[1].startswith("usage: vlm MENUFILE"), err)
+                program = command.split()[0]
+                self.assertEqual(self.read("err.txt").decode().splitlines(),
+                                 [said, "Try '%s --help' for more information." % program])
                 self.assertEqual(self.session_batch(), OLD)  # no run, not even velmora's
+                self.assertEqual(self.batch(), OLD)
+
+    def test_dash_dash_ends_the_options(self):
+        self.write("-x.MNU", self.menu([b"*d Dashed", b"echo dashed %1"]))
+        # By hand, under --check and through vlm, the file named after it
+        # is read.
+        self.term.clear()
+        self.term.run("velmora -- -x.MNU")
+        self.term.wait_for_text(" D Dashed")
+        self.term.keys("Enter")
+        self.term.wait_idle()
+        self.assertEqual(self.batch(), HEADER + b"echo dashed %1\r\n")
+        self.assertEqual(self.run_to_end("velmora --check -- -x.MNU"), 0)
+        self.prime_session()
+        self.term.clear()
+        self.term.run("vlm -- -x.MNU arg; echo vlm-status=$?")
+        self.term.wait_for_text(" D Dashed")
+        self.term.keys("d")
+        self.term.wait_for_text("vlm-status=0")
+        self.assertIn("dashed arg", self.term.screen())
+
+    def test_vlm_without_a_menu_file_says_how_to_give_one(self):
+        for command in ("vlm", "vlm --"):
+            with self.subTest(command=command):
+                status = self.run_to_end(command + " 2> err.txt")
+                self.assertEqual(status, 0)
+                self.assertIn('"Velmora" Version 1.00a', self.term.screen())
+                self.assertEqual(self.read("err.txt").decode(),
+                                 "usage: vlm MENUFILE [ARGUMENT...]; vlm --help tells more\n")
+                self.assertEqual(self.session_batch(), HEADER)
 
     def test_an_answer_that_cannot_be_written_fails_with_a_message(self):
         def closed_pipe():
@@ -89,19 +129,22 @@ class HelpAndVersion(HelpTest):
             return write_end
         sinks = {"/dev/full": lambda: os.open("/dev/full", os.O_WRONLY),
                  "a closed pipe": closed_pipe}
-        for program, option in (("velmora", "--help"), ("velmora", "--version"),
-                                ("vlm", "--help"), ("vlm", "--version"),
-                                ("vlm", "--shell-init")):
+        self.write("LF.MNU", b"*a Alpha\necho a\n")
+        # A check whose findings did not arrive ends as one of a file it
+        # could not read, not as one with findings.
+        for program, options, status in (
+                ("velmora", ["--help"], 1), ("velmora", ["--version"], 1),
+                ("velmora", ["--check", "LF.MNU"], 2),
+                ("vlm", ["--help"], 1), ("vlm", ["--version"], 1),
+                ("vlm", ["--shell-init", "bash"], 1)):
             for sink, open_sink in sinks.items():
-                with self.subTest(program=program, option=option, sink=sink):
+                with self.subTest(program=program, options=options, sink=sink):
                     out = open_sink()
-                    argv = [os.path.join(self.bin, program), option]
-                    if option == "--shell-init":
-                        argv.append("bash")
+                    argv = [os.path.join(self.bin, program)] + options
                     done = subprocess.run(argv, stdout=out, stderr=subprocess.PIPE,
                                           cwd=self.work, env=self.term.env)
                     os.close(out)
-                    self.assertEqual(done.returncode, 1)
+                    self.assertEqual(done.returncode, status)
                     self.assertRegex(done.stderr.decode(),
                                      r"^%s: cannot write to standard output: .+\n$" % program)
         self.assertEqual(self.batch(), OLD)
@@ -235,11 +278,30 @@ class Diagnostics(HelpTest):
         self.assertEqual(self.batch(), HEADER)
         self.assert_terminal_normal()
 
-    def test_a_menu_file_with_no_menus_gets_a_hint_after_the_box(self):
+    def test_a_cut_name_that_names_another_file_is_said(self):
+        self.write("LONGFILENAME", self.menu([b"*a Another", b"echo a"]))
+        self.term.clear()
+        self.term.run("velmora LONGFILENAME.MNU 2> err.txt")
+        self.term.wait_for_text(" A Another")
+        self.term.keys("Escape")
+        self.term.wait_idle()
+        self.assertEqual(self.term.last_status(), 0)
+        self.assertEqual(self.read("err.txt").decode(),
+                         "velmora: used %s/LONGFILENAME: its name was longer than the 12 bytes "
+                         "a DOS file name holds, and was cut (rename it: a DOS name holds 8 "
+                         "bytes, a dot and 3, as MAINMENU.MNU)\n" % os.path.realpath(self.work))
+
+    def test_a_menu_file_with_no_menus_shows_its_hint_at_once_and_after_the_box(self):
         self.write("notes.txt", b"buy milk\nwater the plants\n")
         self.term.clear()
         self.term.run("velmora notes.txt")
-        self.term.wait_for(lambda s: self.term.alternate_screen(), what="the box")
+        screen = self.term.wait_for_text(
+            "No menus to pick: ESC, then velmora --check notes.txt tells why")
+        self.assertTrue(self.term.alternate_screen())
+        # Two rows below the empty box's bottom border.
+        lines = screen.split("\n")
+        hint = next(i for i, line in enumerate(lines) if "No menus to pick" in line)
+        self.assertIn("╰────╯", lines[hint - 2])
         self.term.keys("Escape")
         self.term.wait_idle()
         self.assertEqual(self.term.last_status(), 0)
@@ -261,6 +323,7 @@ class Diagnostics(HelpTest):
     def test_a_read_only_batch_file_is_named(self):
         for directory in (self.dir, self.bin, self.work):
             os.chmod(directory, 0o755)
+        os.chown(self.bin, NOBODY, NOBODY)  # the user's own, where the DOS rule holds
         self.write("MAIN.MNU", self.menu([b"*a A", b"echo a"]))
         os.chmod(os.path.join(self.work, "MAIN.MNU"), 0o644)
         batch = os.path.join(self.bin, "vlm.bat")
@@ -269,8 +332,9 @@ class Diagnostics(HelpTest):
             "setpriv --reuid=65534 --regid=65534 --clear-groups velmora MAIN.MNU")
         self.assertEqual(status, 5)
         self.assertIn("velmora: cannot create %s: Permission denied; run by hand, velmora "
-                      "writes vlm.bat beside the program, as under DOS: menus are run through "
-                      "vlm (vlm MENUFILE)" % os.path.realpath(batch), self.joined_screen())
+                      "writes vlm.bat beside the program, as under DOS, and only in a directory "
+                      "of your own: menus are run through vlm (vlm MENUFILE)"
+                      % os.path.realpath(batch), self.joined_screen())
 
 
 if __name__ == "__main__":

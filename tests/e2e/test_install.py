@@ -8,7 +8,8 @@ import subprocess
 import tempfile
 import unittest
 
-from harness import NOBODY, SOURCE, Terminal, can_change_user, needs, private_directory, session_key
+from harness import (HEADER, NOBODY, SOURCE, Terminal, can_change_user, needs, private_directory,
+                     read_file, session_key)
 
 
 def snapshot(root):
@@ -62,15 +63,16 @@ class Installed(unittest.TestCase):
         with open(os.path.join(self.work, name), "wb") as f:
             f.write(b"".join(line + b"\r\n" for line in lines))
 
-    def user_terminal(self, **env):
-        """A shell of the unprivileged user, the installed bin on its PATH."""
-        base = {"PATH": os.path.join(self.prefix, "bin") + ":/usr/bin:/bin",
+    def user_terminal(self, uid=NOBODY, bin=None, **env):
+        """A shell of the unprivileged user (or root: uid None), the installed
+        bin (or `bin`) on its PATH."""
+        bin = bin or os.path.join(self.prefix, "bin")
+        base = {"PATH": bin + ":/usr/bin:/bin",
                 "HOME": self.work, "XDG_RUNTIME_DIR": self.runtime}
         base.update(env)
         for name in ("velmora", "vlm"):
-            self.assertEqual(shutil.which(name, path=base["PATH"]),
-                             os.path.join(self.prefix, "bin", name))
-        term = Terminal(self.work, env=base, uid=NOBODY)
+            self.assertEqual(shutil.which(name, path=base["PATH"]), os.path.join(bin, name))
+        term = Terminal(self.work, env=base, uid=uid)
         self.terms.append(term)
         return term
 
@@ -113,6 +115,43 @@ class Installed(unittest.TestCase):
         self.assertEqual(os.listdir(os.path.join(tmp, "velmora-%d" % NOBODY)),
                          [session_key(term.tty())])
         self.assertEqual(os.stat(os.path.join(tmp, "velmora-%d" % NOBODY)).st_uid, NOBODY)
+
+    def test_velmora_by_hand_writes_only_into_a_directory_of_the_users_own(self):
+        self.write("X.MNU", [b"*x X", b"echo x"])
+        copied = private_directory(os.path.join(self.home, "copy", "bin"))
+        for name in ("velmora", "vlm"):
+            shutil.copy2(os.path.join(self.prefix, "bin", name), copied)
+        installation = "%s is an installation" % os.path.join(self.prefix, "bin")
+        not_yours = "%s is not yours" % os.path.join(self.prefix, "bin")
+        # (who, where the programs lie, the command, its status, what is said)
+        rows = [
+            ("root", None, "velmora --bogus", 2, "velmora: unknown option '--bogus'"),
+            ("root", None, "velmora X.MNU", 5, installation),
+            ("root", None, "velmora", 5, installation),
+            ("user", None, "velmora X.MNU", 5, not_yours),
+            # A build tree, or any copy of root's outside the system's
+            # directories, keeps the DOS rule.
+            ("root", copied, "velmora", 0, ""),
+        ]
+        for who, bin, command, status, said in rows:
+            with self.subTest(who=who, command=command, bin=bin):
+                term = self.user_terminal(uid=None if who == "root" else NOBODY, bin=bin)
+                term.clear()
+                term.run("%s 2> err.txt; echo velmora-status=$?" % command)
+                term.wait_for(lambda s: "\nvelmora-status=" in s, what="velmora's end")
+                self.assertIn("velmora-status=%d" % status, term.screen())
+                with open(os.path.join(self.work, "err.txt")) as f:
+                    err = f.read()
+                os.remove(os.path.join(self.work, "err.txt"))
+                if said:
+                    self.assertIn(said, err)
+                else:
+                    self.assertEqual(err, "")
+                if status == 5:
+                    self.assertNotIn("ファイルが見つかりません", term.screen())  # nothing read
+                    self.assertIn("menus are run through vlm", err)
+                term.close()
+        self.assertEqual(read_file(os.path.join(copied, "vlm.bat")), HEADER)
 
     def test_two_terminals_at_once_each_run_their_own_pick(self):
         self.write("ONE.MNU", [

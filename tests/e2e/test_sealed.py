@@ -144,18 +144,25 @@ class Sealed(unittest.TestCase):
         term = self.terminal()
         for key in ("v", "n"):
             with self.subTest(key):
-                # The nested box shows while the outer batch waits in its line.
-                shown, status = self.vlm(term, "MAIN.MNU x", key, [(" O Other", "o")])
+                # The nested box shows while the outer batch waits in its line;
+                # velmora by hand refuses to write into root's installation
+                # before it reads anything.
+                boxes = [] if key == "v" else [(" O Other", "o")]
+                shown, status = self.vlm(term, "MAIN.MNU x", key, boxes)
                 self.assertEqual(status, 0)
                 self.assertEqual(shown[-1], "outer-next x")
-                self.assertEqual(shown[:-1], [] if key == "v" else ["other-picked"])
+                if key == "v":
+                    self.assertIn("ファイルがアクセスできません", shown)
+                    self.assertIn(without_blanks("%s is an installation" %
+                                                 os.path.join(self.prefix, "bin")),
+                                  without_blanks("".join(shown)))
+                else:
+                    self.assertEqual(shown[:-1], ["other-picked"])
                 # The outer file holds the outer pick, nothing of the nested one.
                 nested = {"v": b"velmora OTHER.MNU", "n": b"vlm OTHER.MNU"}[key]
                 self.assertEqual(read_file(self.session_batch(term)),
                                  HEADER + b"sh -c '" + nested + b"'\r\necho outer-next %1\r\n")
-        # velmora by hand wrote where it always does: beside itself.
-        self.assertEqual(read_file(os.path.join(self.prefix, "bin", "vlm.bat")),
-                         HEADER + b"echo other-picked\r\n")
+        self.assertFalse(os.path.lexists(os.path.join(self.prefix, "bin", "vlm.bat")))
 
     def test_a_vlm_line_hands_over_whatever_the_length_of_its_arguments(self):
         term = self.terminal()
@@ -173,30 +180,48 @@ class Sealed(unittest.TestCase):
         self.assertEqual((shown, status), (["picked x"], 0))
 
     def hostile_places(self):
-        """(what, uid, environment, the directory that must stay empty)."""
+        """(what, uid, environment, the directory that must stay empty, the
+        base the session goes to, what vlm says of it or None)."""
         theirs = private_directory(os.path.join(self.home, "theirs"), NOBODY)
         shared = private_directory(os.path.join(self.home, "shared"))
         os.chmod(shared, 0o777)
         real = private_directory(os.path.join(self.home, "real", "sub"))
         link = os.path.join(self.home, "link")
         os.symlink(os.path.dirname(real), link)
+        # A sticky place like /tmp where someone else made the user's base
+        # first: no shared place is safe then, the user's cache is.
+        sticky = private_directory(os.path.join(self.home, "sticky"))
+        os.chmod(sticky, 0o1777)
+        blocked = private_directory(os.path.join(sticky, "velmora-%d" % NOBODY))
+        cache = os.path.join(self.work, ".cache", "velmora")
         return [
-            ("root, TMPDIR another user's", None, {"XDG_RUNTIME_DIR": "", "TMPDIR": theirs}, theirs),
+            ("root, TMPDIR another user's", None, {"XDG_RUNTIME_DIR": "", "TMPDIR": theirs}, theirs,
+             "/tmp/velmora-0", None),
             ("TMPDIR writable by all, not sticky", NOBODY, {"XDG_RUNTIME_DIR": "", "TMPDIR": shared},
-             shared),
-            ("XDG_RUNTIME_DIR writable by all", NOBODY, {"XDG_RUNTIME_DIR": shared}, shared),
-            ("XDG_RUNTIME_DIR through a link", None, {"XDG_RUNTIME_DIR": link + "/sub"}, real),
+             shared, "/tmp/velmora-%d" % NOBODY, None),
+            ("XDG_RUNTIME_DIR writable by all", NOBODY, {"XDG_RUNTIME_DIR": shared}, shared,
+             "/tmp/velmora-%d" % NOBODY, None),
+            ("XDG_RUNTIME_DIR through a link", None, {"XDG_RUNTIME_DIR": link + "/sub"}, real,
+             "/tmp/velmora-0", None),
+            ("the base in TMPDIR another user's", NOBODY, {"XDG_RUNTIME_DIR": "", "TMPDIR": sticky},
+             blocked, cache,
+             "vlm: refusing the session directory %s: it belongs to another user; the session "
+             "directory is in %s instead" % (blocked, cache)),
         ]
 
     def test_a_place_others_can_change_is_passed_over(self):
-        for what, uid, env, untouched in self.hostile_places():
+        for what, uid, env, untouched, base, said in self.hostile_places():
             with self.subTest(what):
                 term = self.terminal(uid, **env)
                 shown, status = self.vlm(term, "MAIN.MNU x", "e")
-                self.assertEqual((shown, status), (["picked x"], 0))
+                self.assertEqual((shown[-1], status), ("picked x", 0))
+                if said is None:
+                    self.assertEqual(shown, ["picked x"])
+                else:
+                    # Once, however long the line the terminal wraps.
+                    self.assertEqual(without_blanks("".join(shown[:-1])), without_blanks(said))
                 self.assertEqual(os.listdir(untouched), [])
-                tmp_base = "/tmp/velmora-%d" % (uid or 0)
-                self.assertTrue(os.path.isdir(os.path.join(tmp_base, session_key(term.tty()))))
+                self.assertTrue(os.path.isdir(os.path.join(base, session_key(term.tty()))))
                 term.close()
 
     def test_vlm_bat_as_a_link_or_a_fifo_is_made_anew(self):

@@ -52,7 +52,7 @@ for program in velmora vlm; do
   file="$work/root/usr/bin/$program"
   [ -f "$file" ] || continue
   shown=$("$file" --version | head -n 1)
-  [ "$shown" = "Velmora $version" ] || fail "$program --version says '$shown', the package $version"
+  [ "$shown" = "$program (Velmora) $version" ] || fail "$program --version says '$shown', the package $version"
   readelf -h "$file" | grep -q 'Type: *DYN' || fail "$program is not position-independent"
   readelf -d "$file" | grep -q 'BIND_NOW' || fail "$program is not linked with -z now"
   readelf -lW "$file" | grep -q 'GNU_RELRO' || fail "$program has no read-only relocations"

@@ -9,31 +9,41 @@
 
 namespace {
 
-TEST(ReadCommandOptions, OnlyTheExactWordsAsFirstArgumentAreOptions) {
+TEST(ReadCommandOptions, OnlyTheFirstArgumentIsAnOptionAndDashDashEndsThem) {
   struct Case {
     std::vector<const char*> argv;
     CommandAction action;
     const char* file;
+    int operands;
   } cases[] = {
-      {{"velmora"}, kActionRun, nullptr},
-      {{"velmora", "MAIN.MNU"}, kActionRun, nullptr},
-      {{"velmora", "--help"}, kActionHelp, nullptr},
-      {{"velmora", "-h"}, kActionHelp, nullptr},
-      {{"velmora", "--help", "MAIN.MNU"}, kActionHelp, nullptr},
-      {{"velmora", "--version"}, kActionVersion, nullptr},
-      {{"velmora", "--check", "MAIN.MNU"}, kActionCheck, "MAIN.MNU"},
-      {{"velmora", "--check"}, kActionMistake, nullptr},
-      {{"velmora", "--check", "A.MNU", "B.MNU"}, kActionMistake, nullptr},
+      {{"velmora"}, kActionRun, nullptr, 1},
+      {{"velmora", "MAIN.MNU"}, kActionRun, nullptr, 1},
+      {{"velmora", "--help"}, kActionHelp, nullptr, 1},
+      {{"velmora", "-h"}, kActionHelp, nullptr, 1},
+      {{"velmora", "--help", "MAIN.MNU"}, kActionHelp, nullptr, 1},
+      {{"velmora", "--version"}, kActionVersion, nullptr, 1},
+      {{"velmora", "--check", "MAIN.MNU"}, kActionCheck, "MAIN.MNU", 1},
+      {{"velmora", "--check", "--", "-x.MNU"}, kActionCheck, "-x.MNU", 1},
+      {{"velmora", "--check"}, kActionMistake, nullptr, 1},
+      {{"velmora", "--check", "--"}, kActionMistake, nullptr, 1},
+      {{"velmora", "--check", "A.MNU", "B.MNU"}, kActionMistake, nullptr, 1},
+      {{"velmora", "-x"}, kActionUnknown, "-x", 1},
+      {{"velmora", "--bogus", "MAIN.MNU"}, kActionUnknown, "--bogus", 1},
+      {{"velmora", "--HELP"}, kActionUnknown, "--HELP", 1},
+      {{"velmora", "--"}, kActionRun, nullptr, 2},
+      {{"velmora", "--", "-x.MNU"}, kActionRun, nullptr, 2},
+      {{"velmora", "--", "--help"}, kActionRun, nullptr, 2},
       // DOS's switch is a path here, as any other name is a menu file.
-      {{"velmora", "/?"}, kActionRun, nullptr},
-      {{"velmora", "-x"}, kActionRun, nullptr},
-      {{"velmora", "--HELP"}, kActionRun, nullptr},
-      {{"velmora", "MAIN.MNU", "--help"}, kActionRun, nullptr},
+      {{"velmora", "/?"}, kActionRun, nullptr, 1},
+      {{"velmora", "-"}, kActionRun, nullptr, 1},
+      {{"velmora", "MAIN.MNU", "--help"}, kActionRun, nullptr, 1},
   };
   for (const Case& c : cases) {
     CommandOptions options = ReadCommandOptions(static_cast<int>(c.argv.size()), c.argv.data());
-    std::string shown = c.argv.size() > 1 ? c.argv[1] : "(none)";
+    std::string shown;
+    for (const char* word : c.argv) shown += std::string(" ") + word;
     EXPECT_EQ(options.action, c.action) << shown;
+    EXPECT_EQ(options.operands, c.operands) << shown;
     if (c.file == nullptr) {
       EXPECT_EQ(options.file, nullptr) << shown;
     } else {

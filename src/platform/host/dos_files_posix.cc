@@ -97,6 +97,13 @@ uint16_t OpenHostPath(const HostPath& host, int flags, bool creating,
   }
   bool sealed = InSessionDirectory(host.path);
   if (sealed) flags |= O_NOFOLLOW | O_NONBLOCK;
+  if (creating && !sealed) {
+    *refusal = CreateRefusal(host.path);
+    if (*refusal != nullptr) {
+      errno = EACCES;
+      return kDosAccessDenied;
+    }
+  }
   int fd;
   for (;;) {
     fd = open(host.path.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666);

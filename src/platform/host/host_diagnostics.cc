@@ -115,6 +115,12 @@ std::string CutReason(uint16_t limit) {
   }
 }
 
+std::string CutRemedy(uint16_t limit) {
+  return limit == kDosNameLimit
+             ? "(rename it: a DOS name holds 8 bytes, a dot and 3, as MAINMENU.MNU)"
+             : "(a shorter path, or a drive letter mapped with VELMORA_DRIVES, avoids it)";
+}
+
 std::string Reason(const FileTrouble& t) {
   switch (t.path_trouble) {
     case kPathUnmappedDrive:
@@ -151,6 +157,52 @@ bool EndsWithBatchFileName(const std::string& dos_path) {
     if (c != kBatchFileName[i]) return false;
   }
   return true;
+}
+
+// What the DOS message says, in English, for each code of its table.
+const char* EndingMeaning(uint16_t code) {
+  switch (code) {
+    case 2: return "file not found";
+    case 3: return "path not found";
+    case 4: return "too many open files";
+    case 5: return "file access denied";
+    case 6: return "invalid file handle";
+    case 12: return "invalid file access code";
+    case 15: return "invalid drive number";
+    case 16: return "the current directory cannot be removed";
+    case 17: return "drive names do not match";
+    case 100: return "disk read error";
+    case 101: return "disk write error";
+    case 102: return "file not assigned";
+    case 103: return "file not open";
+    case 104: return "file not open for input";
+    case 105: return "file not open for output";
+    case 106: return "invalid numeric format";
+    case 150: return "the disk is write-protected";
+    case 151: return "the drive does not exist";
+    case 152: return "the drive is not ready";
+    case 153: return "command not recognised";
+    case 154: return "a CRC error occurred";
+    case 155: return "wrong length of the drive request structure";
+    case 156: return "disk seek error";
+    case 157: return "wrong media type";
+    case 158: return "sector not found";
+    case 159: return "the printer is out of paper";
+    case 160: return "writing to the device failed";
+    case 161: return "reading from the device failed";
+    case 162: return "hardware failure";
+    case 200: return "division by zero";
+    case 201: return "value out of range";
+    case 202: return "stack overflow";
+    case 203: return "heap overflow";
+    case 204: return "invalid pointer operation";
+    case 205: return "floating-point overflow";
+    case 206: return "floating-point underflow";
+    case 207: return "invalid floating-point operation";
+    case 208: return "the overlay manager is not installed";
+    case 209: return "reading the overlay file failed";
+    default: return nullptr;
+  }
 }
 
 bool ArgumentLooksLikeAnOption() {
@@ -227,20 +279,14 @@ std::string DescribeFileTrouble(uint16_t exit_code, bool error_recorded) {
   const FileTrouble& t = g_trouble;
   if (!t.noted || !error_recorded || t.code != exit_code) return std::string();
   std::string line = "velmora: cannot " + t.doing + " " + NamedPath(t) + ": " + Reason(t);
-  if (t.cut_limit == kDosNameLimit) {
-    line += "; " + CutReason(t.cut_limit) +
-            " (rename it: a DOS name holds 8 bytes, a dot and 3, as MAINMENU.MNU)";
-  } else if (t.cut_limit != 0) {
-    line += "; " + CutReason(t.cut_limit) +
-            " (a shorter path, or a drive letter mapped with VELMORA_DRIVES, avoids it)";
-  }
+  if (t.cut_limit != 0) line += "; " + CutReason(t.cut_limit) + " " + CutRemedy(t.cut_limit);
   if (t.doing == "open" && !DescribeBlankCut().empty()) line += "; " + DescribeBlankCut();
   if (t.doing == "open" && ArgumentLooksLikeAnOption()) {
     line += "; velmora --help shows the options";
   }
   if (t.doing == "create" && EndsWithBatchFileName(t.dos_path) && !g_from_batch_line) {
-    line += "; run by hand, velmora writes vlm.bat beside the program, as under DOS: "
-            "menus are run through vlm (vlm MENUFILE)";
+    line += "; run by hand, velmora writes vlm.bat beside the program, as under DOS, and only "
+            "in a directory of your own: menus are run through vlm (vlm MENUFILE)";
   }
   return line;
 }
@@ -273,12 +319,48 @@ std::string DescribeMenuFileHint() {
          "; velmora --check " + ShellWord(argument) + " tells more";
 }
 
+std::string DescribePathCut(uint16_t exit_code, bool error_recorded) {
+  if (g_cut.limit == 0) return std::string();
+  // Said within the line about the failed open or create, when there is one.
+  if (!DescribeFileTrouble(exit_code, error_recorded).empty() && g_trouble.cut_limit != 0) {
+    return std::string();
+  }
+  return "velmora: used " + ShownHostPath(g_cut.dos_path) + ": " + CutReason(g_cut.limit) + " " +
+         CutRemedy(g_cut.limit);
+}
+
+std::string DescribeEnding(uint16_t exit_code) {
+  std::string line = "velmora: run-time error " + std::to_string(exit_code);
+  const char* meaning = EndingMeaning(exit_code);
+  if (meaning != nullptr) line += std::string(", ") + meaning;
+  if (exit_code == kHeapOverflow) {
+    line += ": the heap of " + std::to_string(g_dos.heap_size) +
+            " bytes is used up (VELMORA_HEAP sets it; a menu takes about 8 KB)";
+  }
+  return line;
+}
+
+std::string DescribeEmptyBox(size_t width) {
+  std::string argument = g_has_argument ? ShellWord(g_first_argument) : "MENUFILE";
+  for (char c : argument) {
+    if (static_cast<unsigned char>(c) >= 0x80) argument = "MENUFILE";
+  }
+  std::string line = "No menus to pick: ESC, then velmora --check " + argument + " tells why";
+  if (line.size() > width) line = "No menus to pick: ESC, then velmora --check tells why";
+  return line.size() > width ? line.substr(0, width) : line;
+}
+
 void WriteDiagnostics(uint16_t exit_code, bool error_recorded) {
   std::string trouble = DescribeFileTrouble(exit_code, error_recorded);
+  std::string hint = DescribeMenuFileHint();
   std::string blank = DescribeBlankCut();
   // Said once: within the line about a failed open, else on its own.
   if (!blank.empty()) blank = trouble.find(blank) == std::string::npos ? "velmora: " + blank : "";
-  for (const std::string& line : {trouble, DescribeMenuFileHint(), blank}) {
+  // Every DOS message gets its English line; the others name more.
+  std::string ending = error_recorded && trouble.empty() && hint.empty()
+                           ? DescribeEnding(exit_code) : std::string();
+  std::string cut = DescribePathCut(exit_code, error_recorded);
+  for (const std::string& line : {trouble, ending, hint, cut, blank}) {
     if (line.empty()) continue;
     WriteAll(STDERR_FILENO, line.data(), line.size());
     WriteAll(STDERR_FILENO, "\n", 1);

@@ -37,9 +37,21 @@ void NoteClosedFile(int fd);
 std::string DescribeFileTrouble(uint16_t exit_code, bool error_recorded);
 // The hint about the menu file, else "". No line end.
 std::string DescribeMenuFileHint();
+// What an empty box shows while it waits, in ASCII and at most `width`
+// bytes: that there is nothing to pick, and the command that tells why.
+std::string DescribeEmptyBox(size_t width);
 // When a blank inside the first argument ends the name DOS reads (DOS
 // splits its command tail at blanks), what was taken of it, else "".
 std::string DescribeBlankCut();
+
+// When a DOS limit cut a path that was then opened or created all the
+// same, the line that says which file was used and why, else "": a cut
+// name may well name another file. No line end.
+std::string DescribePathCut(uint16_t exit_code, bool error_recorded);
+
+// The line for a run-time error that no file or menu line explains: the
+// DOS message in English, and for the heap what sets its size. No line end.
+std::string DescribeEnding(uint16_t exit_code);
 
 // The absolute host path a DOS path leads to, for showing.
 std::string ShownHostPath(const std::string& dos_path);

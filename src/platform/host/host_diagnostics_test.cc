@@ -12,6 +12,7 @@
 #include "platform/dos.h"
 #include "platform/host.h"
 #include "platform/host/host_start.h"
+#include "platform/host/program_drive.h"
 #include "platform/host/scratch_directory.h"
 #include "platform/host/settings.h"
 #include "session/session_batch.h"
@@ -158,7 +159,8 @@ TEST_F(HostDiagnosticsTest, ABatchFileThatARunByHandCannotCreatePointsToVlm) {
   const char* saved = getenv(kSessionVariable);
   std::string kept = saved != nullptr ? saved : "";
   const std::string hint = "; run by hand, velmora writes vlm.bat beside the program, as "
-                           "under DOS: menus are run through vlm (vlm MENUFILE)";
+                           "under DOS, and only in a directory of your own: menus are run "
+                           "through vlm (vlm MENUFILE)";
   struct Case {
     const char* session;  // null: by hand
     const char* path;
@@ -189,6 +191,63 @@ TEST_F(HostDiagnosticsTest, ABatchFileThatARunByHandCannotCreatePointsToVlm) {
   } else {
     unsetenv(kSessionVariable);
   }
+}
+
+TEST_F(HostDiagnosticsTest, ARefusedProgramDirectoryGetsNoFileAndSaysWhy) {
+  RefuseProgramDirectory(dir_ + "/velmora", dir_ + " is a system directory");
+  uint16_t handle = 0;
+  ASSERT_EQ(DosCreateFile("C:\\vlm.bat", &handle), kDosAccessDenied);
+  EXPECT_FALSE(HostPathExists(dir_ + "/vlm.bat"));
+  EXPECT_EQ(DescribeFileTrouble(kDosAccessDenied, true),
+            "velmora: cannot create " + dir_ + "/vlm.bat: " + dir_ +
+                " is a system directory; run by hand, velmora writes vlm.bat beside the "
+                "program, as under DOS, and only in a directory of your own: menus are run "
+                "through vlm (vlm MENUFILE)");
+  // Only that directory: the same name elsewhere is created.
+  ASSERT_EQ(DosCreateFile("C:\\menus\\vlm.bat", &handle), 0);
+  EXPECT_EQ(DosCloseFile(handle), 0);
+  RefuseProgramDirectory(dir_ + "/velmora", "");
+  ASSERT_EQ(DosCreateFile("C:\\vlm.bat", &handle), 0);
+  EXPECT_EQ(DosCloseFile(handle), 0);
+}
+
+TEST_F(HostDiagnosticsTest, ACutPathIsSaidAlsoWhenTheFileWasThere) {
+  // The name cut to 12 bytes happens to name a file: it is read, and said.
+  HostNotePathCut("C:\\main.mnu", kDosNameLimit);
+  ASSERT_EQ(Open("C:\\main.mnu"), 0);
+  EXPECT_EQ(DescribePathCut(0, false),
+            "velmora: used " + dir_ + "/main.mnu: its name was longer than the 12 bytes a DOS "
+            "file name holds, and was cut (rename it: a DOS name holds 8 bytes, a dot and 3, "
+            "as MAINMENU.MNU)");
+  // A cut path that then fails to open is said once, in the line about it.
+  ResetDiagnostics();
+  HostNotePathCut("C:\\nodir\\" "main.mnu", kDosPathLimit);
+  ASSERT_EQ(Open("C:\\nodir\\" "main.mnu"), 3);
+  EXPECT_NE(DescribeFileTrouble(3, true).find("longer than the 79 bytes"), std::string::npos);
+  EXPECT_EQ(DescribePathCut(3, true), "");
+  ResetDiagnostics();
+  EXPECT_EQ(DescribePathCut(0, false), "");
+}
+
+TEST_F(HostDiagnosticsTest, EveryEndingHasItsEnglishLine) {
+  size_t heap = g_dos.heap_size;
+  g_dos.heap_size = 1000;
+  struct Case {
+    uint16_t code;
+    const char* line;
+  } cases[] = {
+      {203, "velmora: run-time error 203, heap overflow: the heap of 1000 bytes is used up "
+            "(VELMORA_HEAP sets it; a menu takes about 8 KB)"},
+      {201, "velmora: run-time error 201, value out of range"},
+      {2, "velmora: run-time error 2, file not found"},
+      {162, "velmora: run-time error 162, hardware failure"},
+      {209, "velmora: run-time error 209, reading the overlay file failed"},
+      // Codes the DOS table lacks have an empty message line.
+      {0, "velmora: run-time error 0"},
+      {163, "velmora: run-time error 163"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DescribeEnding(c.code), c.line) << c.code;
+  g_dos.heap_size = heap;
 }
 
 TEST_F(HostDiagnosticsTest, ReadAndWriteFailuresNameTheFileOpened) {

@@ -56,6 +56,7 @@ void SetEnvironmentFromHost(char* const* environment, std::string_view own_host_
                                     g_host_settings.dos_major, &g_host_settings.drives);
   if (!place.trouble.empty()) HostFail(place.trouble.c_str());
   g_session_root = place.session_root;
+  RefuseProgramDirectory(own_host_path, place.refusal);
   std::vector<std::string> strings;
   // First, so that a full environment block cannot leave it out.
   if (!place.batpath.empty()) strings.push_back("BATPATH=" + place.batpath);

@@ -6,6 +6,7 @@
 
 #include "platform/dos.h"
 #include "platform/host/encoding.h"
+#include "platform/host/installation.h"
 #include "platform/host/path_mapping.h"
 #include "platform/host/start_values.h"
 #include "session/session_batch.h"
@@ -13,6 +14,17 @@
 std::string g_session_root;
 
 namespace {
+
+// The refused directory, known by its identity: the path a create names
+// may spell it another way.
+struct RefusedDirectory {
+  bool set;
+  dev_t device;
+  ino_t inode;
+  std::string reason;
+};
+
+RefusedDirectory g_refused;
 
 // Why the value names no directory that vlm handed over, or "".
 std::string SessionTrouble(const char* value) {
@@ -87,6 +99,7 @@ ProgramPlace PlaceProgram(std::string_view host_path, const char* session,
     if (dos_major < 3) place.batpath = root;
     return place;
   }
+  if (!host_path.empty()) place.refusal = HandWriteTroubleOf(HostDirectoryOf(host_path), geteuid());
   if (host_path.empty() || DosFormFits(host_path, *drives)) {
     place.dos_path = DosProgramPathFor(host_path, *drives);
     return place;
@@ -99,4 +112,21 @@ ProgramPlace PlaceProgram(std::string_view host_path, const char* session,
   }
   place.dos_path = root + kDriveProgramName;
   return place;
+}
+
+void RefuseProgramDirectory(std::string_view host_path, const std::string& reason) {
+  g_refused = RefusedDirectory{};
+  struct stat st;
+  if (reason.empty() || stat(HostDirectoryOf(host_path).c_str(), &st) != 0) return;
+  g_refused = RefusedDirectory{true, st.st_dev, st.st_ino, reason};
+}
+
+const char* CreateRefusal(const std::string& host_path) {
+  if (!g_refused.set) return nullptr;
+  size_t slash = host_path.rfind('/');
+  std::string directory = slash == std::string::npos ? "." : HostDirectoryOf(host_path);
+  struct stat st;
+  if (stat(directory.c_str(), &st) != 0) return nullptr;
+  if (st.st_dev != g_refused.device || st.st_ino != g_refused.inode) return nullptr;
+  return g_refused.reason.c_str();
 }

@@ -30,6 +30,9 @@ struct ProgramPlace {
   std::string batpath;   // the BATPATH the program sees instead of the
                          // user's, or "" to leave the user's alone
   std::string trouble;   // why the program cannot be placed, or ""
+  // Run by hand from a directory that is not the user's own
+  // (installation.h): why vlm.bat is not written there, or "".
+  std::string refusal;
 };
 
 // The name the program is shown by on a drive of its own.
@@ -53,5 +56,13 @@ extern std::string g_session_root;
 
 // True for a host path in the session's directory.
 bool InSessionDirectory(std::string_view host_path);
+
+// Run by hand: refuses files in the program's directory for this reason
+// from now on; "" refuses none.
+void RefuseProgramDirectory(std::string_view host_path, const std::string& reason);
+
+// Why a file is not to be created at the host path, or null: it lies in
+// the program's directory, which RefuseProgramDirectory refused.
+const char* CreateRefusal(const std::string& host_path);
 
 #endif  // VELMORA_PLATFORM_HOST_PROGRAM_DRIVE_H_

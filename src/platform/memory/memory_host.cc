@@ -100,6 +100,8 @@ void DisplayScrollMarks(int column, int row_above, bool above, int row_below, bo
   g_memory_host.scroll_marks = {column, row_above, row_below, above, below};
 }
 
+void DisplayEmptyBoxHint(int row) { g_memory_host.empty_box_hint_row = row; }
+
 void DisplayFlush() {}
 
 void DisplayMarkEnding() {}

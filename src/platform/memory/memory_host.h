@@ -30,6 +30,7 @@ struct MemoryHost {
     int column, row_above, row_below;
     bool above, below;
   } scroll_marks;
+  int empty_box_hint_row = -1;  // as the selector last set it; -1: none
   // Each HostPollInput hands over the next of these, one per call: 'S'
   // STOP, 'T' terminate, 'H' hangup; '0', '5', '1' a screen that now fits
   // the 20-, 25- or 31-row mode, handed over once the keys typed before it

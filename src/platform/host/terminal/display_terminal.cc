@@ -11,6 +11,7 @@
 
 #include "platform/display.h"
 #include "platform/host.h"
+#include "platform/host/host_diagnostics.h"
 #include "platform/host/terminal/character_width.h"
 #include "platform/host/terminal/display_terminal.h"
 #include "platform/host/terminal/terminal.h"
@@ -77,6 +78,7 @@ struct Display {
   // The terminal is too small for the screen and shows the notice instead.
   bool notice_shown;
   ScrollMark above, below;
+  int empty_box_hint_row = -1;  // none
   // What the terminal shows of the emulated screen.
   PaintedCell shown[kMaxRows][kScreenColumns];
 };
@@ -459,6 +461,18 @@ void MarkReversedRuns(int row, PaintedCell* cells) {
   }
 }
 
+// The hint of an empty box, in the middle of its row, in plain white.
+void PlaceEmptyBoxHint(int row, PaintedCell* cells) {
+  if (row != g_display.empty_box_hint_row) return;
+  std::string text = DescribeEmptyBox(kScreenColumns);
+  int at = (kScreenColumns - static_cast<int>(text.size())) / 2;
+  // A wide character cut in half by the line gives up its other cell.
+  if (at > 0 && cells[at].character == 0) cells[at - 1] = Secret();
+  int end = at + static_cast<int>(text.size());
+  if (end < kScreenColumns && cells[end].character == 0) cells[end] = Secret();
+  for (char c : text) cells[at++] = OneCell(static_cast<char32_t>(c), BlankStyle());
+}
+
 // Whether the terminal has a new size, which it then takes.
 bool TakeTerminalSize() {
   int lines, columns;
@@ -515,6 +529,7 @@ void PaintScreen() {
     if (!ShowsReverse(g_painter.caps)) MarkReversedRuns(r, cells);
     PlaceMark(g_display.above, kMarkAbove, r, cells);
     PlaceMark(g_display.below, kMarkBelow, r, cells);
+    PlaceEmptyBoxHint(r, cells);
     PaintRow(&g_painter, top + r, left, cells, g_display.shown[r], kScreenColumns);
   }
   int cursor_row = WorkByte(kWorkCursorRow);
@@ -635,6 +650,11 @@ void DisplayRefresh() {
 void DisplayScrollMarks(int column, int row_above, bool above, int row_below, bool below) {
   g_display.above = ScrollMark{above, row_above, column};
   g_display.below = ScrollMark{below, row_below, column};
+  g_display.changed = true;
+}
+
+void DisplayEmptyBoxHint(int row) {
+  g_display.empty_box_hint_row = row;
   g_display.changed = true;
 }
 

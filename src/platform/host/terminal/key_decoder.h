@@ -33,8 +33,10 @@ struct KeyDecoding {
 KeyDecoding DecodeKey(const uint8_t* bytes, size_t size, bool more_may_follow);
 
 // How long the rest of an escape sequence may take to arrive, in
-// milliseconds, before its ESC is the ESC key: ESCDELAY as curses reads it
-// (decimal digits only), this default when unset or unreadable. The bytes
+// milliseconds, before its ESC is the ESC key: ESCDELAY as curses reads it,
+// decimal digits only, at most kLongestEscapeDelayMs (a larger number is
+// cut to it); this default when unset or anything else, never an error,
+// as the other programs that read the variable take it. The bytes
 // of one key travel together (over ssh in one segment, which TCP resends
 // whole); only a serial line or a terminal that writes a key in parts splits
 // them, by milliseconds. A lone ESC, which ends the run, is late by as much.
