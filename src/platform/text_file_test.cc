@@ -144,6 +144,41 @@ TEST_F(TextFileTest, LineFeedsAndTheEndMarkerAreFoundAtEveryPlace) {
   EXPECT_EQ(ReadAll(look_alikes + "\r"), Lines{look_alikes});
 }
 
+// Whether the line a 1Ah ended went on past it: the file ends there all
+// the same, and nothing after the 1Ah is read as a line.
+TEST_F(TextFileTest, LookingPastTheEndMarkerForTheRestOfTheLine) {
+  const std::string padding(kTextBufferSize, '\x1A');
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool goes_on;
+  } cases[] = {
+      {"text after it", "cp a\x1A.o b\r\n", true},
+      {"an LF, then text: LF ends no line", "cp a\x1A\nrm x", true},
+      {"text past a block of padding", "cp a" + padding + "x", true},
+      {"nothing after it", "cp a\x1A", false},
+      {"padding to the end", "cp a" + padding, false},
+      {"its line end", "cp a\x1A\r\n", false},
+      {"an LF alone", "cp a\x1A\n", false},
+      {"its line end, then lines", "cp a\x1A\x1A\r\nrm x\r\n", false},
+      {"the physical end, no 1Ah", "cp a", false},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    PutMemoryFile("T.TXT", c.bytes);
+    Bind("T.TXT");
+    TextReset(*file_);
+    ShortString<255> line;
+    TextReadLine(*file_, line);
+    EXPECT_EQ(ShortText(line), "cp a") << c.name;
+    EXPECT_EQ(TextLineGoesOnPastEnd(*file_), c.goes_on) << c.name;
+    EXPECT_TRUE(TextEof(*file_)) << c.name;
+    TextReadLine(*file_, line);
+    EXPECT_EQ(line.length, 0) << c.name;
+    EXPECT_EQ(g_io_result, 0) << c.name;
+  }
+}
+
 // Lines passed over as TextReadLine would read them: through their CR and one
 // LF after it, up to a 1Ah, which stays, and across block boundaries.
 TEST_F(TextFileTest, SkippingLinesThatBeginWithAByte) {
