@@ -27,6 +27,14 @@ class TextFileTest : public ::testing::Test {
     TextAssign(*file_, MakeShort<79>(path));
   }
 
+  // A fresh platform with the file open for reading.
+  void OpenFresh(const std::string& bytes) {
+    SetUp();
+    PutMemoryFile("T.TXT", bytes);
+    Bind("T.TXT");
+    TextReset(*file_);
+  }
+
   // Every line up to the end test, as the menu reader takes them.
   Lines ReadAll(const std::string& bytes) {
     PutMemoryFile("T.TXT", bytes);
@@ -100,10 +108,7 @@ TEST_F(TextFileTest, ShapeSaysHowLongALineWasAndHowItEnded) {
       {"huge", std::string(100000, 'z'), 100000, 0, kTextLineEndNone},
   };
   for (const Case& c : cases) {
-    SetUp();
-    PutMemoryFile("T.TXT", c.bytes);
-    Bind("T.TXT");
-    TextReset(*file_);
+    OpenFresh(c.bytes);
     ShortString<255> line;
     TextLineShape shape{};
     TextReadLine(*file_, line, &shape);
@@ -164,10 +169,7 @@ TEST_F(TextFileTest, LookingPastTheEndMarkerForTheRestOfTheLine) {
       {"the physical end, no 1Ah", "cp a", false},
   };
   for (const Case& c : cases) {
-    SetUp();
-    PutMemoryFile("T.TXT", c.bytes);
-    Bind("T.TXT");
-    TextReset(*file_);
+    OpenFresh(c.bytes);
     ShortString<255> line;
     TextReadLine(*file_, line);
     EXPECT_EQ(ShortText(line), "cp a") << c.name;
