@@ -267,22 +267,32 @@ TEST_F(MainSequenceTest, WriteFailureAfterTheBoxLeavesTheMessageInTheBox) {
   EXPECT_TRUE(g_memory_host.screen_mode);
 }
 
-// A menu whose command line the 128 bytes cut runs nothing at all, not
-// even its lines before that one; the other menus of the file run.
+// A menu whose command line the 128 bytes or a 1Ah byte cut runs nothing
+// at all, not even its lines before that one; the other menus of the file
+// run.
 TEST_F(MainSequenceTest, APickOfAMenuWithACutLineRunsNothingOfIt) {
-  const std::string menu_file = "*a Fine\r\necho a\r\n*b Cut\r\necho before\r\necho " +
-                                std::string(134, 'x') + "\r\necho after\r\n";
+  const std::string fine = "*a Fine\r\necho a\r\n*b Cut\r\necho before\r\n";
   struct Case {
+    std::string menu_file;
     uint8_t key, ascii;
     uint16_t code;
     std::string batch;
+    const char* hint;
   } cases[] = {
-      {0x1D, 'a', 0, std::string(kHeader) + "echo a\r\n"},
-      {0x2D, 'b', 201, kHeader},
+      {fine + "echo " + std::string(134, 'x') + "\r\necho after\r\n", 0x1D, 'a', 0,
+       std::string(kHeader) + "echo a\r\n", nullptr},
+      {fine + "echo " + std::string(134, 'x') + "\r\necho after\r\n", 0x2D, 'b', 201, kHeader,
+       "MAIN.MNU|has a command line of 139 bytes in the picked menu (line 5), 11 more than "
+       "the 128 a command line holds; nothing of the menu ran"},
+      {fine + "rm -f keep/*\x1A.o\r\n", 0x1D, 'a', 0, std::string(kHeader) + "echo a\r\n",
+       nullptr},
+      {fine + "rm -f keep/*\x1A.o\r\n", 0x2D, 'b', 201, kHeader,
+       "MAIN.MNU|has a command line in the picked menu (line 5) that a 1Ah byte, the end of "
+       "the file, cuts after 12 bytes; nothing of the menu ran"},
   };
   for (const Case& c : cases) {
     Boot("MAIN.MNU");
-    PutMemoryFile("MAIN.MNU", menu_file);
+    PutMemoryFile("MAIN.MNU", c.menu_file);
     PutMemoryFile(kBatch, std::string(kHeader) + "old\r\n");
     PushKey(c.key, c.ascii);
     EXPECT_EQ(Run(), c.code) << c.ascii;
@@ -293,10 +303,7 @@ TEST_F(MainSequenceTest, APickOfAMenuWithACutLineRunsNothingOfIt) {
     }
     // "値の範囲が違います", and the line named for the user.
     EXPECT_EQ(g_memory_host.kept_output, "\x92l\x82\xCC\x94\xCD\x88\xCD\x82\xAA\x88\xE1\x82\xA2\x82\xDC\x82\xB7\r\n");
-    EXPECT_EQ(g_memory_host.menu_file_hints,
-              std::vector<std::string>{"MAIN.MNU|has a command line of 139 bytes in the picked "
-                                       "menu (line 5), 11 more than the 128 a command line "
-                                       "holds; nothing of the menu ran"});
+    EXPECT_EQ(g_memory_host.menu_file_hints, std::vector<std::string>{c.hint});
   }
 }
 

@@ -162,7 +162,9 @@ void CheckLineBytes(MenuCheck& check) {
     case kMenuLineCommand: {
       size_t kept = size < kCommandKept ? size : kCommandKept;
       CheckShiftJis(check, r.line_number, 0, bytes, kept, shape.size > kept);
-      if (shape.size > kCommandKept) {
+      if (r.end_marker_cut) {
+        AddFinding(check, r.line_number, kFindingEndMarkerInCommand, shape.size);
+      } else if (shape.size > kCommandKept) {
         AddFinding(check, r.line_number, kFindingLongCommand, shape.size);
       }
       break;
@@ -342,8 +344,14 @@ ShortString<255> DescribeMenuFinding(const MenuFinding& f) {
       break;
     case kFindingLongCommand:
       snprintf(text, sizeof text,
-               "the command line has %u bytes: only the first 128 are kept, the last %u "
-               "are cut", n, n - 128u);
+               "the command line has %u bytes, %u more than the 128 a command line holds: "
+               "picking its menu runs none of it and ends with code 201", n, n - 128u);
+      break;
+    case kFindingEndMarkerInCommand:
+      snprintf(text, sizeof text,
+               "a 1Ah byte after %u bytes of the command line ends the file, and the line "
+               "goes on after it: picking its menu runs none of it and ends with code 201",
+               n);
       break;
     case kFindingTooManyCommands:
       snprintf(text, sizeof text,

@@ -20,6 +20,7 @@ enum MenuFindingKind : uint8_t {
   kFindingLooksLikeUtf8,
   kFindingLongLine,            // number: the line's bytes
   kFindingLongCommand,         // number: the line's bytes
+  kFindingEndMarkerInCommand,  // number: the line's bytes before the 1Ah
   kFindingTooManyCommands,     // number: the line of the menu's header
   kFindingCommandBeforeMenus,
   kFindingNoMenus,

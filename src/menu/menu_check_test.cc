@@ -66,9 +66,10 @@ const std::string kClean = Lines({"; my menus", "#Main menu", "*e Editor", "cd \
 TEST_F(MenuCheckTest, ACleanFileHasNoFindings) {
   EXPECT_EQ(Check(kClean), Found{});
   EXPECT_EQ(check_.io_result, 0);
-  // Lone CR line ends, a last line without one, and a 1Ah end are the
-  // format's own.
-  EXPECT_EQ(Check("*a A\recho a\r*b B\recho b\x1A" "junk\n\xFF"), Found{});
+  // Lone CR line ends, a last line without one, and a 1Ah end, whatever
+  // follows it on lines of its own, are the format's own.
+  EXPECT_EQ(Check("*a A\recho a\r*b B\recho b\r\x1A" "junk\n\xFF"), Found{});
+  EXPECT_EQ(Check("*a A\recho a\r*b B\recho b\x1A\r" "junk\n\xFF"), Found{});
   EXPECT_EQ(OpenMemoryHandles(), 0);
 }
 
@@ -159,6 +160,28 @@ TEST_F(MenuCheckTest, WhatIsCut) {
   EXPECT_EQ(check_.findings[0].number, 200u);
   EXPECT_EQ(check_.findings[1].number, 300u);
   EXPECT_EQ(check_.findings[2].number, 300u);
+
+  // A 1Ah ends the file: it cuts the command line that goes on after it,
+  // and nothing where the file's text ends with it.
+  struct Case {
+    std::string bytes;
+    Found found;
+    uint32_t before;
+  } cases[] = {
+      {"*a A\r\nrm -f keep/*\x1A.o\r\n", {{2, kFindingEndMarkerInCommand}}, 12},
+      {"*a A\r\n" + std::string(130, 'c') + "\x1A;\r\n", {{2, kFindingEndMarkerInCommand}},
+       130},
+      {"*a A\r\necho a\x1A", {}, 0},
+      {"*a A\r\necho a\x1A\r\n\x1A", {}, 0},
+      {"*a A\r\necho a\r\n\x1A\x1A", {}, 0},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    EXPECT_EQ(Check(c.bytes), c.found) << c.bytes;
+    if (!c.found.empty()) {
+      EXPECT_EQ(check_.findings[0].number, c.before) << c.bytes;
+    }
+  }
 }
 
 TEST_F(MenuCheckTest, TooManyCommandLinesIsOneFindingPerMenu) {
@@ -383,7 +406,11 @@ TEST(DescribeMenuFinding, EveryKindHasItsEnglishText) {
       {{4, kFindingLongLine, 300, 0},
        "the line has 300 bytes: only the first 255 are read, the last 45 are skipped"},
       {{2, kFindingLongCommand, 200, 0},
-       "the command line has 200 bytes: only the first 128 are kept, the last 72 are cut"},
+       "the command line has 200 bytes, 72 more than the 128 a command line holds: picking "
+       "its menu runs none of it and ends with code 201"},
+      {{3, kFindingEndMarkerInCommand, 12, 0},
+       "a 1Ah byte after 12 bytes of the command line ends the file, and the line goes on "
+       "after it: picking its menu runs none of it and ends with code 201"},
       {{62, kFindingTooManyCommands, 1, 0},
        "a 61st command line for the menu of line 1: a menu holds 60, a run ends here with "
        "code 201"},

@@ -131,6 +131,7 @@ void OpenMenuFile(MenuFileReader& reader, MenuRecord* root) {
   reader.last = root;
   reader.line_number = 0;
   reader.line.length = 0;
+  reader.end_marker_cut = false;
   reader.line_feeds_only = false;
   reader.first_utf8_line = 0;
   reader.not_utf8 = false;
@@ -151,6 +152,11 @@ bool ReadMenuLine(MenuFileReader& reader) {
   TextReadLine(reader.file, reader.line, &reader.shape);
   reader.line_number++;
   reader.kind = ClassifyMenuLine(reader.line);
+  // The file ends at its first 1Ah; only a command line is run, so only its
+  // rest past the 1Ah is looked at, and only to tell that it was there.
+  reader.end_marker_cut = reader.kind == kMenuLineCommand &&
+                          reader.shape.end == kTextLineEndNone &&
+                          TextLineGoesOnPastEnd(reader.file);
   NoteLineForm(reader);
   return true;
 }
@@ -172,8 +178,9 @@ bool StoreMenuLine(MenuFileReader& reader) {
       break;
   }
   if (AppendCommand(reader.current, line.bytes, line.length)) {
-    if (reader.shape.size > kCommandCapacity) {
-      NoteCutCommand(reader.current, reader.line_number, reader.shape.size);
+    if (reader.end_marker_cut || reader.shape.size > kCommandCapacity) {
+      NoteCutCommand(reader.current, reader.line_number, reader.shape.size,
+                     reader.end_marker_cut);
     }
     return true;
   }
@@ -187,12 +194,19 @@ void CloseMenuFile(MenuFileReader& reader) { TextClose(reader.file); }
 void RefuseCutMenu(const MenuRecord* menu) {
   if (menu == nullptr || menu->cut_line == 0) return;
   char what[160];
-  snprintf(what, sizeof what,
-           "has a command line of %u bytes in the picked menu (line %u), %u more than the "
-           "%u a command line holds; nothing of the menu ran",
-           static_cast<unsigned>(menu->cut_size), static_cast<unsigned>(menu->cut_line),
-           static_cast<unsigned>(menu->cut_size - kCommandCapacity),
-           static_cast<unsigned>(kCommandCapacity));
+  if (menu->cut_at_end_marker) {
+    snprintf(what, sizeof what,
+             "has a command line in the picked menu (line %u) that a 1Ah byte, the end of "
+             "the file, cuts after %u bytes; nothing of the menu ran",
+             static_cast<unsigned>(menu->cut_line), static_cast<unsigned>(menu->cut_size));
+  } else {
+    snprintf(what, sizeof what,
+             "has a command line of %u bytes in the picked menu (line %u), %u more than the "
+             "%u a command line holds; nothing of the menu ran",
+             static_cast<unsigned>(menu->cut_size), static_cast<unsigned>(menu->cut_line),
+             static_cast<unsigned>(menu->cut_size - kCommandCapacity),
+             static_cast<unsigned>(kCommandCapacity));
+  }
   NoteHint(g_reader, what);
   RunError(kRangeError);
 }

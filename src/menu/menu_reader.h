@@ -30,6 +30,9 @@ struct MenuFileReader {
   ShortString<255> line;
   TextLineShape shape;
   MenuLineKind kind;
+  // A command line that a 1Ah byte cut: the file ends inside it, and more
+  // of the line stood after the 1Ah.
+  bool end_marker_cut;
   // What the file is like, for a writer who meant something else: an
   // editor's LF line ends, or UTF-8 where Shift-JIS belongs.
   bool line_feeds_only;      // LF bytes in the first line and no CR after it
@@ -69,9 +72,10 @@ void CloseMenuFile(MenuFileReader& reader);
 // The whole pass; any failure ends the run.
 void LoadMenuFile(MenuRecord* root);
 
-// A picked menu that holds a command line cut to 128 bytes ends the run
-// with code 201 (a value out of range, as for a 61st line), naming the line
-// for the user, before anything of it is written to run.
+// A picked menu that holds a command line cut to 128 bytes, or by a 1Ah
+// byte, ends the run with code 201 (a value out of range, as for a 61st
+// line), naming the line for the user, before anything of it is written
+// to run.
 void RefuseCutMenu(const MenuRecord* menu);
 
 #endif  // VELMORA_MENU_MENU_READER_H_

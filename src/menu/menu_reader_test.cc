@@ -192,6 +192,35 @@ TEST_F(MenuReaderTest, AMenuNotesItsFirstCutCommandLine) {
   EXPECT_EQ(cuts, (std::vector<Cut>{{0, 0}, {5, 139}, {8, 400}}));
 }
 
+// A 1Ah with more of its command line after it cuts the line as the 128
+// bytes do; one at the end of the file's text, with or without a line end
+// before it, cuts nothing, and neither does one that cuts a title.
+TEST_F(MenuReaderTest, AMenuNotesACommandLineThatA1AhCut) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    uint32_t line, size;
+  } cases[] = {
+      {"text after it", "*a A\r\nls\r\nrm -f keep/*\x1A.o\r\n", 3, 12},
+      {"text after an LF", "*a A\r\nrm x\x1A\ny", 2, 4},
+      {"past 128 bytes", "*a A\r\n" + std::string(200, 'e') + "\x1Ax", 2, 200},
+      {"at the end", "*a A\r\necho a\x1A", 0, 0},
+      {"before the line end", "*a A\r\necho a\x1A\r\n", 0, 0},
+      {"after the line end", "*a A\r\necho a\r\n\x1A", 0, 0},
+      {"padding", "*a A\r\necho a\x1A\x1A\x1A\x1A", 0, 0},
+      {"in a title", "*a A\r\necho a\r\n*b B\x1Ax\r\n", 0, 0},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    ASSERT_EQ(Load(c.bytes), kReturned) << c.name;
+    const MenuRecord* menu = root_->link;
+    EXPECT_EQ(menu->cut_line, c.line) << c.name;
+    if (c.line == 0) continue;
+    EXPECT_EQ(menu->cut_size, c.size) << c.name;
+    EXPECT_TRUE(menu->cut_at_end_marker) << c.name;
+  }
+}
+
 TEST_F(MenuReaderTest, CommandLinesAreKeptWhole) {
   const std::vector<std::string> commands = {
       "  \tcopy %1 %2\t  ",

@@ -36,10 +36,12 @@ bool AppendCommand(MenuRecord* record, const uint8_t* line, size_t size) {
   return true;
 }
 
-void NoteCutCommand(MenuRecord* record, uint32_t line_number, uint32_t size) {
+void NoteCutCommand(MenuRecord* record, uint32_t line_number, uint32_t size,
+                    bool at_end_marker) {
   if (record->cut_line != 0) return;
   record->cut_line = line_number;
   record->cut_size = size;
+  record->cut_at_end_marker = at_end_marker;
 }
 
 void SetMenuHeading(const uint8_t* text, size_t size) {

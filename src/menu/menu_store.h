@@ -18,11 +18,14 @@ struct MenuRecord {
   uint8_t command_count;
   ShortString<kCommandCapacity> commands[kMaxCommands];  // 1 to command_count are held
   MenuRecord* link;
-  // The first command line that the 128 bytes cut: its line number in the
-  // menu file (0: none) and its length there. What is left of it would run
-  // something else than the file says, so such a menu is never run.
+  // The first command line that is cut: its line number in the menu file
+  // (0: none), its length there, and whether a 1Ah byte cut it, ending the
+  // file inside the line, rather than the 128 bytes. What is left of it
+  // would run something else than the file says, so such a menu is never
+  // run.
   uint32_t cut_line;
-  uint32_t cut_size;
+  uint32_t cut_size;  // with a 1Ah, the bytes before it
+  bool cut_at_end_marker;
 };
 
 // Replaced as a whole by every heading line; empty at start.
@@ -42,7 +45,8 @@ bool AppendCommand(MenuRecord* record, const uint8_t* line, size_t size);
 
 // Notes that the command line just appended to the record was cut; the
 // first such line is kept.
-void NoteCutCommand(MenuRecord* record, uint32_t line_number, uint32_t size);
+void NoteCutCommand(MenuRecord* record, uint32_t line_number, uint32_t size,
+                    bool at_end_marker);
 
 void SetMenuHeading(const uint8_t* text, size_t size);
 

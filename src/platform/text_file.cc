@@ -217,6 +217,31 @@ void TextReadLine(TextFile& file, ShortString<255>& line, TextLineShape* shape) 
   if (shape != nullptr) *shape = seen;
 }
 
+bool TextLineGoesOnPastEnd(TextFile& file) {
+  if (FailurePending() || !ReadyForInput(file)) return false;
+  if (!FillBuffer(file) || file.buffer[file.position] != kEndOfFileByte) return false;
+  bool goes_on = false;
+  size_t at = file.position + 1u;
+  for (;;) {
+    while (at < file.filled && !goes_on) {
+      uint8_t b = file.buffer[at];
+      if (b == kCarriageReturn) break;
+      goes_on = b != kEndOfFileByte && b != kLineFeed;
+      at++;
+    }
+    if (goes_on || at < file.filled) break;
+    // DOS editors pad a file's last block with 1Ah bytes: look on.
+    file.position = file.filled;
+    if (!FillBuffer(file)) break;
+    at = file.position;
+  }
+  // Nothing past the 1Ah is ever read as text.
+  file.position = 0;
+  file.filled = 0;
+  file.at_physical_end = true;
+  return goes_on;
+}
+
 uint32_t TextSkipLines(TextFile& file, uint8_t first) {
   if (FailurePending() || !ReadyForInput(file)) return 0;
   uint32_t skipped = 0;

@@ -60,6 +60,12 @@ struct TextLineShape {
 void TextReadLine(TextFile& file, ShortString<255>& line,
                   TextLineShape* shape = nullptr);
 
+// After a line that TextReadLine ended at a 1Ah: whether the line went on
+// past it, with a byte other than 1Ah or LF before its CR. The reader of a
+// file with such a line would take a line cut short for the whole. The
+// file ends at the 1Ah all the same: afterwards TextEof answers true.
+bool TextLineGoesOnPastEnd(TextFile& file);
+
 // Passes over the lines that begin with the byte `first`, from the next one
 // on, as TextReadLine would read them but without keeping anything, and
 // returns how many there were. A reader that has no use for such lines

@@ -27,6 +27,14 @@ class TextFileTest : public ::testing::Test {
     TextAssign(*file_, MakeShort<79>(path));
   }
 
+  // A fresh platform with the file open for reading.
+  void OpenFresh(const std::string& bytes) {
+    SetUp();
+    PutMemoryFile("T.TXT", bytes);
+    Bind("T.TXT");
+    TextReset(*file_);
+  }
+
   // Every line up to the end test, as the menu reader takes them.
   Lines ReadAll(const std::string& bytes) {
     PutMemoryFile("T.TXT", bytes);
@@ -100,10 +108,7 @@ TEST_F(TextFileTest, ShapeSaysHowLongALineWasAndHowItEnded) {
       {"huge", std::string(100000, 'z'), 100000, 0, kTextLineEndNone},
   };
   for (const Case& c : cases) {
-    SetUp();
-    PutMemoryFile("T.TXT", c.bytes);
-    Bind("T.TXT");
-    TextReset(*file_);
+    OpenFresh(c.bytes);
     ShortString<255> line;
     TextLineShape shape{};
     TextReadLine(*file_, line, &shape);
@@ -142,6 +147,38 @@ TEST_F(TextFileTest, LineFeedsAndTheEndMarkerAreFoundAtEveryPlace) {
   SetUp();
   const std::string look_alikes("\x0B\x2A\x8A\x1B\x3A\x5A\x9A\xDA\x0E\x1E\x10\x00zzzzzzzzzzzzzz", 26);
   EXPECT_EQ(ReadAll(look_alikes + "\r"), Lines{look_alikes});
+}
+
+// Whether the line a 1Ah ended went on past it: the file ends there all
+// the same, and nothing after the 1Ah is read as a line.
+TEST_F(TextFileTest, LookingPastTheEndMarkerForTheRestOfTheLine) {
+  const std::string padding(kTextBufferSize, '\x1A');
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool goes_on;
+  } cases[] = {
+      {"text after it", "cp a\x1A.o b\r\n", true},
+      {"an LF, then text: LF ends no line", "cp a\x1A\nrm x", true},
+      {"text past a block of padding", "cp a" + padding + "x", true},
+      {"nothing after it", "cp a\x1A", false},
+      {"padding to the end", "cp a" + padding, false},
+      {"its line end", "cp a\x1A\r\n", false},
+      {"an LF alone", "cp a\x1A\n", false},
+      {"its line end, then lines", "cp a\x1A\x1A\r\nrm x\r\n", false},
+      {"the physical end, no 1Ah", "cp a", false},
+  };
+  for (const Case& c : cases) {
+    OpenFresh(c.bytes);
+    ShortString<255> line;
+    TextReadLine(*file_, line);
+    EXPECT_EQ(ShortText(line), "cp a") << c.name;
+    EXPECT_EQ(TextLineGoesOnPastEnd(*file_), c.goes_on) << c.name;
+    EXPECT_TRUE(TextEof(*file_)) << c.name;
+    TextReadLine(*file_, line);
+    EXPECT_EQ(line.length, 0) << c.name;
+    EXPECT_EQ(g_io_result, 0) << c.name;
+  }
 }
 
 // Lines passed over as TextReadLine would read them: through their CR and one

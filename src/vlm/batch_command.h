@@ -42,9 +42,10 @@ struct BatchCommand {
   std::string written;
 };
 
-// `written` is the line as it stands (converted to UTF-8), `expanded` the
-// same line with its percent forms replaced. For a host command the text
-// is taken from the written line: the caller puts the values in.
+// `written` is the line as it stands (converted to the host's codeset),
+// `expanded` the same line with its percent forms replaced. For a host
+// command the text is taken from the written line: the caller puts the
+// values in.
 BatchCommand ParseBatchLine(std::string_view written, std::string_view expanded);
 
 // A line without percent forms.

@@ -12,6 +12,7 @@
 #include "platform/host/settings.h"
 #include "vlm/shell_capture.h"
 #include "vlm/shell_form.h"
+#include "vlm/shell_reading.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ constexpr const char* kNameOnlyCd =
     "cd \"$1\"; }; __vlm_cd ";
 
 bool ResolveInShell(const BatchCommand& command, BatchRun* run, std::string* host) {
-  ShellLine line = ShellFormOfLine(command.written, run->args, run->env);
+  ShellLine line = ShellFormReadAlike(command.written, run->args, run->env);
   if (!line.refused.empty()) return false;
   line.script = kNameOnlyCd + line.script + " >/dev/null 2>&1 && printf '%s' \"$PWD\"";
   return CaptureShellOutput(line, &run->env, host) && !host->empty();

@@ -17,7 +17,7 @@
 // A drive letter and a colon in front, or a backslash anywhere.
 bool IsDosDirectory(std::string_view dir);
 
-// The host directory for a DOS path (UTF-8), with the drives of a
+// The host directory for a DOS path (host text), with the drives of a
 // VELMORA_DRIVES value. A path without a drive letter that starts at "\"
 // is on the drive whose root holds `cwd`, else on C when C is mapped, else
 // at the host's root. False when a drive is not mapped or a directory on

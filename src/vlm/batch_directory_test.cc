@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/host/encoding.h"
+
 namespace {
 
 TEST(IsDosDirectory, DriveOrBackslash) {
@@ -93,6 +95,26 @@ TEST_F(MapDosDirectoryTest, DotDotStopsAtTheDrivesRoot) {
   EXPECT_EQ(Map("\\..\\..", sub), "<none>");
   EXPECT_EQ(Map("..\\..", sub), "<none>");
   EXPECT_EQ(Map("..\\..\\SUB", root_ + "/Sub/Deep"), root_ + "/Sub");
+}
+
+// Under a locale of another codeset the line, and so the path, comes in
+// that codeset, as the host's names are. 日 in EUC-JP read as Shift-JIS
+// bytes would take the "\" after it for its second byte; 表 in Shift_JIS
+// has a second byte 5Ch that is no separator.
+TEST_F(MapDosDirectoryTest, NamesInTheLocalesCodeset) {
+  struct Case {
+    const char* codeset;
+    std::string name;
+  } cases[] = {{"EUC-JP", "\xC6\xFC"}, {"SHIFT_JIS", "\x95\x5C"}};
+  for (const Case& c : cases) {
+    std::string dir = root_ + "/Sub/" + c.name;
+    ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
+    ASSERT_TRUE(UseHostCodeset(c.codeset));
+    EXPECT_EQ(Map("C:\\sub\\" + c.name, "/tmp"), dir) << c.codeset;
+    EXPECT_EQ(Map(c.name + "\\..\\" + c.name + "\\", root_ + "/Sub"), dir) << c.codeset;
+    ASSERT_TRUE(UseHostCodeset("UTF-8"));
+    rmdir(dir.c_str());
+  }
 }
 
 TEST_F(MapDosDirectoryTest, WithoutDriveCABackslashPathIsOnTheHost) {

@@ -1,43 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "vlm/batch_expand.h"
 
-#include <errno.h>
-#include <iconv.h>
+#include "platform/host/encoding.h"
 
-namespace {
-
-iconv_t ShiftJisConverter() {
-  // Opened once: the tables are loaded on the first open.
-  static iconv_t converter = iconv_open("UTF-8", "CP932");
-  return converter;
-}
-
-}  // namespace
-
-std::string ConvertShiftJis(std::string_view sjis) {
-  iconv_t converter = ShiftJisConverter();
-  if (converter == reinterpret_cast<iconv_t>(-1)) return std::string(sjis);
-  std::string out;
-  char buffer[256];
-  char* in = const_cast<char*>(sjis.data());
-  size_t in_left = sjis.size();
-  iconv(converter, nullptr, nullptr, nullptr, nullptr);
-  while (in_left > 0) {
-    char* to = buffer;
-    size_t to_left = sizeof buffer;
-    size_t done = iconv(converter, &in, &in_left, &to, &to_left);
-    out.append(buffer, static_cast<size_t>(to - buffer));
-    if (done != static_cast<size_t>(-1)) break;
-    if (errno == E2BIG) continue;
-    // A byte that does not start a convertible character (or a lead byte
-    // cut off at the end of the line) goes over unchanged.
-    out += *in;
-    ++in;
-    --in_left;
-    iconv(converter, nullptr, nullptr, nullptr, nullptr);
-  }
-  return out;
-}
+std::string ConvertShiftJis(std::string_view sjis) { return DosToHost(sjis); }
 
 PercentForm ReadPercentForm(std::string_view line, size_t at, const BatchArguments& args,
                             const BatchEnvironment& env) {

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // What a batch line becomes before it runs: its Shift-JIS bytes turned into
-// the host's UTF-8, then the percent forms replaced. The values put in (the
-// arguments from the host command line, the environment values) are host
-// text already and go in as they are.
+// the host's codeset (the locale's: UTF-8, EUC-JP, ...), then the percent
+// forms replaced. The values put in (the arguments from the host command
+// line, the environment values) are host text already and go in as they
+// are.
 #ifndef VELMORA_VLM_BATCH_EXPAND_H_
 #define VELMORA_VLM_BATCH_EXPAND_H_
 
@@ -21,8 +22,9 @@ struct BatchArguments {
   size_t shift = 0;
 };
 
-// Shift-JIS (code page 932) to UTF-8. A byte or pair that does not convert
-// passes unchanged, so nothing of the line is lost.
+// Shift-JIS (code page 932) to the host's codeset (encoding.h). A byte or
+// pair that does not convert passes unchanged, so nothing of the line is
+// lost.
 std::string ConvertShiftJis(std::string_view sjis);
 
 // %0 to %9 give the arguments (nothing past the last), %% a single %,

@@ -18,6 +18,7 @@
 #include "vlm/run_program.h"
 #include "vlm/shell_capture.h"
 #include "vlm/shell_form.h"
+#include "vlm/shell_reading.h"
 #include "vlm/velmora_protocol.h"
 
 namespace {
@@ -51,7 +52,7 @@ void ChangeDirectory(BatchRun* run, const BatchCommand& command) {
 void ExportVariable(BatchRun* run, const BatchCommand& command) {
   std::string value = command.value;
   if (HasShellExpansion(command.written)) {
-    ShellLine line = ShellFormOfLine(command.written, run->args, run->env);
+    ShellLine line = ShellFormReadAlike(command.written, run->args, run->env);
     line.script = "export __vlm_value=" + line.script + " && printf '%s' \"$__vlm_value\"";
     if (!CaptureShellOutput(line, &run->env, &value)) {
       ReportFailure(run, "Syntax error");
@@ -160,7 +161,7 @@ bool RunCommandLine(BatchRun* run, const BatchCommand& command) {
     return end.interrupted || EndsAfterVelmora(run);
   }
   bool interrupted = false;
-  RunHostLine(run, ShellFormOfLine(command.text, run->args, run->env), &interrupted);
+  RunHostLine(run, ShellFormReadAlike(command.text, run->args, run->env), &interrupted);
   return interrupted;
 }
 

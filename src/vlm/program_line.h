@@ -35,7 +35,7 @@ struct ProgramLine {
   std::string_view rest;  // the line after the program's name, as written
 };
 
-// The line as written (UTF-8, percent forms not expanded).
+// The line as written (in the host's codeset, percent forms not expanded).
 ProgramLine ReadProgramLine(std::string_view line);
 
 // The words of `rest`, with the percent forms put in.

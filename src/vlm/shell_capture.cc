@@ -21,8 +21,15 @@ bool CaptureShellOutput(const ShellLine& line, BatchEnvironment* env, std::strin
   fflush(stdout);
   pid_t pid = fork();
   if (pid == 0) {
-    int none = open("/dev/null", O_RDONLY);
-    if (none >= 0) dup2(none, 0);
+    // Closed on exec itself, so that the shell gets 0, 1 and 2 alone, as
+    // every program a batch starts does; dup2 gives the copy on 0 none of
+    // that flag.
+    int none = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (none > 0) {
+      dup2(none, 0);
+    } else if (none == 0) {
+      fcntl(0, F_SETFD, 0);
+    }
     dup2(fds[1], 1);
     execve("/bin/sh", const_cast<char* const*>(argv.data()), block.data());
     _exit(127);

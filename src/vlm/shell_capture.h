@@ -2,7 +2,8 @@
 // Asks /bin/sh what a piece of shell text comes to, for the few of our own
 // commands that take shell words: "cd ~/src", "export PATH=$HOME/bin:$PATH".
 // The shell runs in the batch's directory and environment, without the
-// terminal's input, and what it prints is the answer.
+// terminal's input, and what it prints is the answer. Like every program a
+// batch starts it gets descriptors 0, 1 and 2 and nothing more.
 #ifndef VELMORA_VLM_SHELL_CAPTURE_H_
 #define VELMORA_VLM_SHELL_CAPTURE_H_
 

@@ -11,6 +11,8 @@
 
 #include <string>
 
+#include "platform/host/encoding.h"
+#include "platform/host/locale_codeset.h"
 #include "platform/host/path_mapping.h"
 #include "session/batch_file_name.h"
 #include "session/session_batch.h"
@@ -46,6 +48,9 @@ int main(int argc, char** argv) {
   int first = named_batch ? 1 : EndOfOptions(argc, argv);
 
   SealDescriptors();
+  // Lines, what vlm prints and the names a DOS cd maps go in the codeset
+  // the user's terminal shows.
+  UseHostCodeset(LocaleCodeset().c_str());
   BatchRun run;
   run.velmora = VelmoraBesideUs(argv[0]);
   if (run.velmora.empty()) {

@@ -196,8 +196,10 @@ class Checker(HelpTest):
             ("MANY.MNU", self.menu(sixty_one),
              ["MANY.MNU:62: a 61st command line for the menu of line 1"]),
             ("LONG.MNU", self.menu([b"*a A", b"echo " + b"x" * 295]),
-             ["LONG.MNU:2: the command line has 300 bytes: only the first 128 are kept, "
-              "the last 172 are cut"]),
+             ["LONG.MNU:2: the command line has 300 bytes, 172 more than the 128 a command "
+              "line holds: picking its menu runs none of it and ends with code 201"]),
+            ("EOF.MNU", self.menu([b"*a A", b"ls"]) + b"rm -f keep/*\x1A.o\r\n",
+             ["EOF.MNU:3: a 1Ah byte after 12 bytes of the command line ends the file"]),
             ("NOTES.TXT", self.menu([b"Things to do", b"buy milk"]),
              ["NOTES.TXT:1: a command line before the first menu header",
               "NOTES.TXT:2: a command line before the first menu header",

@@ -172,20 +172,29 @@ class NestedContexts(LineTest):
 
 class CutCommandLines(LineTest):
     def test_a_menu_with_a_cut_line_runs_nothing_and_ends_the_batch(self):
-        self.write("MAIN.MNU", self.menu([
-            b"*f Fine", b"echo fine",
-            b"*c Cut", b"echo before", b"echo " + b"x" * 134, b"echo after",
-        ]))
-        shown, status = self.session("vlm MAIN.MNU", pick="c", box=" C Cut")
-        self.assertEqual(status, 201)
-        text = "".join(shown)  # the long line wraps at the terminal's width
-        self.assertIn("値の範囲が違います", text)
-        self.assertIn("a command line of 139 bytes in the picked menu (line 5)", text)
-        for line in ("before", "x" * 134, "after"):
-            self.assertNotIn(line, shown)
-        # The other menu of the same file runs as ever.
-        shown, status = self.session("vlm MAIN.MNU", pick="f", box=" F Fine")
-        self.assertEqual((shown, status), (["fine"], 0))
+        fine = self.menu([b"*f Fine", b"echo fine", b"*c Cut", b"echo before"])
+        os.mkdir(os.path.join(self.work, "keep"))
+        self.write("keep/important.c", b"")
+        cases = [
+            ("128 bytes", fine + self.menu([b"echo " + b"x" * 134, b"echo after"]),
+             "a command line of 139 bytes in the picked menu (line 5)"),
+            ("a 1Ah byte", fine + b"rm -f keep/*\x1A.o\r\n",
+             "a command line in the picked menu (line 5) that a 1Ah byte, the end of the "
+             "file, cuts after 12 bytes"),
+        ]
+        for what, data, said in cases:
+            with self.subTest(what):
+                self.write("MAIN.MNU", data)
+                shown, status = self.session("vlm MAIN.MNU", pick="c", box=" C Cut")
+                self.assertEqual(status, 201)
+                text = " ".join(shown)  # a long line wraps at the terminal's width
+                self.assertIn("値の範囲が違います", text)
+                self.assertIn(said, " ".join(text.split()))
+                self.assertNotIn("before", shown)
+                self.assertEqual(os.listdir(os.path.join(self.work, "keep")), ["important.c"])
+                # The other menu of the same file runs as ever.
+                shown, status = self.session("vlm MAIN.MNU", pick="f", box=" F Fine")
+                self.assertEqual((shown, status), (["fine"], 0))
 
 
 class NameOnlyCd(LineTest):

@@ -20,6 +20,11 @@ MAIN = [
     b"*f Descriptors",
     b"ls /proc/$$/fd",
     b"env > env.txt",
+    # The shells that export and cd ask for a value: what they hold beyond
+    # 0, 1 and 2 makes the value and the directory's name.
+    b"export FDS=x$(for n in 3 4 5 6 7 8 9; do [ -e /proc/self/fd/$n ] && printf %%s $n; done)",
+    b"cd fd$(for n in 3 4 5 6 7 8 9; do [ -e /proc/self/fd/$n ] && printf %%s $n; done)",
+    b"echo \"$FDS ${PWD##*/}\"",
     b"*u Lower user",
     b"setpriv --reuid=65534 --regid=65534 --clear-groups sh attack.sh 2>/dev/null",
     b"echo after-lower %1",
@@ -121,10 +126,11 @@ class Sealed(unittest.TestCase):
         return os.path.join(self.runtime, "velmora", session_key(term.tty()), "vlm.bat")
 
     def test_a_line_gets_nothing_of_the_session(self):
+        os.mkdir(os.path.join(self.work, "fd"))
         term = self.terminal()
         # Even a descriptor vlm itself was given goes no further.
         shown, status = self.vlm(term, "MAIN.MNU 7</dev/null", "f")
-        self.assertEqual((" ".join(shown).split(), status), (["0", "1", "2"], 0))
+        self.assertEqual((" ".join(shown).split(), status), (["0", "1", "2", "x", "fd"], 0))
         with open(os.path.join(self.work, "env.txt")) as f:
             env = f.read()
         for word in ("VELMORA_SESSION", "VLM_", os.path.join(self.runtime, "velmora")):

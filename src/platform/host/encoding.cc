@@ -4,6 +4,7 @@
 #include <iconv.h>
 #include <stdint.h>
 
+#include "platform/host/locale_codeset.h"
 #include "platform/host/utf8_sequence.h"
 #include "platform/shift_jis.h"
 
@@ -14,6 +15,14 @@ const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
 bool g_opened = false;
 iconv_t g_to_dos = kNoConverter;
 iconv_t g_to_host = kNoConverter;
+// For a host codeset other than UTF-8: from it to UCS-4, only to find
+// where each of its characters ends.
+iconv_t g_measure = kNoConverter;
+
+void CloseConverter(iconv_t& converter) {
+  if (converter != kNoConverter) iconv_close(converter);
+  converter = kNoConverter;
+}
 
 // Converts one character; false leaves `out` as it was. A conversion to
 // nothing, or from a non-ASCII character to an ASCII byte (iconv maps the
@@ -42,6 +51,22 @@ bool ConvertCharacter(iconv_t converter, const char* in, size_t size,
   return true;
 }
 
+// The length of the whole character of the host's codeset that starts at
+// `at`, or 0 when the byte there is ASCII or starts none. With room for
+// one UCS-4 character, iconv takes exactly one.
+size_t HostCharacterAt(std::string_view text, size_t at) {
+  if (g_measure == kNoConverter) return WholeUtf8SequenceAt(text.data(), text.size(), at);
+  if (static_cast<uint8_t>(text[at]) < 0x80) return 0;
+  char* in_at = const_cast<char*>(text.data() + at);
+  size_t in_left = text.size() - at;
+  char ucs4[4];
+  char* out_at = ucs4;
+  size_t out_left = sizeof ucs4;
+  iconv(g_measure, nullptr, nullptr, nullptr, nullptr);
+  iconv(g_measure, &in_at, &in_left, &out_at, &out_left);
+  return out_left == 0 ? text.size() - at - in_left : 0;
+}
+
 }  // namespace
 
 void OpenEncodings() {
@@ -51,20 +76,41 @@ void OpenEncodings() {
   g_to_host = iconv_open("UTF-8", "CP932");
 }
 
-std::string HostToDos(std::string_view utf8) {
+bool UseHostCodeset(const char* codeset) {
+  OpenEncodings();
+  bool utf8 = SameCodesetName(codeset, "UTF8");
+  iconv_t to_dos = iconv_open("CP932", codeset);
+  iconv_t to_host = iconv_open(codeset, "CP932");
+  iconv_t measure = utf8 ? kNoConverter : iconv_open("UCS-4", codeset);
+  if (to_dos == kNoConverter || to_host == kNoConverter || (!utf8 && measure == kNoConverter)) {
+    CloseConverter(to_dos);
+    CloseConverter(to_host);
+    CloseConverter(measure);
+    return false;
+  }
+  CloseConverter(g_to_dos);
+  CloseConverter(g_to_host);
+  CloseConverter(g_measure);
+  g_to_dos = to_dos;
+  g_to_host = to_host;
+  g_measure = measure;
+  return true;
+}
+
+std::string HostToDos(std::string_view host) {
   OpenEncodings();
   std::string out;
-  out.reserve(utf8.size());
+  out.reserve(host.size());
   size_t at = 0;
-  while (at < utf8.size()) {
-    size_t length = WholeUtf8SequenceAt(utf8.data(), utf8.size(), at);
+  while (at < host.size()) {
+    size_t length = HostCharacterAt(host, at);
     if (length == 0) {
-      out += utf8[at];
+      out += host[at];
       at++;
       continue;
     }
-    if (!ConvertCharacter(g_to_dos, utf8.data() + at, length, out)) {
-      out.append(utf8.data() + at, length);
+    if (!ConvertCharacter(g_to_dos, host.data() + at, length, out)) {
+      out.append(host.data() + at, length);
     }
     at += length;
   }

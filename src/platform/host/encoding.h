@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
-// The emulated DOS world speaks Shift-JIS (code page 932), the host UTF-8.
-// Only what crosses between them as text is converted: file names, the
-// command line, the environment strings and the program's own path. File
-// contents never are.
+// The emulated DOS world speaks Shift-JIS (code page 932), the host UTF-8
+// unless told its codeset (vlm speaks the locale's). Only what crosses
+// between them as text is converted: file names, the command line, the
+// environment strings and the program's own path, and vlm's batch lines.
+// File contents never are.
 #ifndef VELMORA_PLATFORM_HOST_ENCODING_H_
 #define VELMORA_PLATFORM_HOST_ENCODING_H_
 
@@ -15,12 +16,17 @@
 // converter cannot be opened, text passes through unchanged.
 void OpenEncodings();
 
-// UTF-8 to Shift-JIS, character by character: a character that has no
-// Shift-JIS form, and any byte that is not valid UTF-8, passes unchanged.
-std::string HostToDos(std::string_view utf8);
+// Speaks `codeset` (an iconv name: "EUC-JP", "SHIFT_JIS", "UTF-8") as the
+// host's from now on. False, and the codeset before kept, when iconv
+// cannot convert between it and Shift-JIS.
+bool UseHostCodeset(const char* codeset);
 
-// Shift-JIS to UTF-8. A lead byte (81h-9Fh, E0h-FCh) takes the byte after
-// it; a pair or byte that does not decode passes unchanged.
+// Host text to Shift-JIS, character by character: a character that has no
+// Shift-JIS form, and any byte that starts no character, passes unchanged.
+std::string HostToDos(std::string_view host);
+
+// Shift-JIS to host text. A lead byte (81h-9Fh, E0h-FCh) takes the byte
+// after it; a pair or byte that does not convert passes unchanged.
 std::string DosToHost(std::string_view sjis);
 
 #endif  // VELMORA_PLATFORM_HOST_ENCODING_H_

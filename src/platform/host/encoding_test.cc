@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "platform/host/encoding.h"
 
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -57,6 +59,44 @@ TEST(EncodingTest, NamesComeBackAsTheyWere) {
   for (const char* name : names) {
     EXPECT_EQ(DosToHost(HostToDos(name)), name);
   }
+}
+
+// A host that speaks another codeset than UTF-8 gets its names, and vlm
+// its lines, in that codeset.
+TEST(EncodingTest, InTheHostsCodeset) {
+  // Each case: the host's text, its Shift-JIS.
+  struct Codeset {
+    const char* name;
+    std::vector<Case> cases;
+    std::vector<const char*> unconverted_host, unconverted_dos;
+  } codesets[] = {
+      {"EUC-JP",
+       {{"MAIN.MNU", "MAIN.MNU"},
+        {"\xC6\xFC\xCB\xDC", "\x93\xFA\x96\x7B"},  // 日本
+        {"\xC9\xBD\\", "\x95\x5C\\"},              // 表, then a backslash
+        {"\x8E\xB1", "\xB1"}},                        // half-width ｱ
+       {"\xFF", "\xC6", "a\xC6"},
+       {"\x87\x40"}},  // ① has no EUC-JP form
+      {"SHIFT_JIS",
+       {{"\x95\x5C\\", "\x95\x5C\\"}, {"\x93\xFA", "\x93\xFA"}, {"\xB1", "\xB1"}},
+       {"\x93", "\x80"},
+       {}},
+  };
+  for (const Codeset& codeset : codesets) {
+    ASSERT_TRUE(UseHostCodeset(codeset.name)) << codeset.name;
+    for (const Case& c : codeset.cases) {
+      EXPECT_EQ(HostToDos(c.input), c.expected) << codeset.name << " " << c.input;
+      EXPECT_EQ(DosToHost(c.expected), c.input) << codeset.name << " " << c.input;
+    }
+    for (const char* text : codeset.unconverted_host) EXPECT_EQ(HostToDos(text), text);
+    for (const char* text : codeset.unconverted_dos) EXPECT_EQ(DosToHost(text), text);
+  }
+  ASSERT_TRUE(UseHostCodeset("EUC-JP"));
+  EXPECT_FALSE(UseHostCodeset("NO-SUCH-CODESET"));
+  EXPECT_EQ(HostToDos("\xC6\xFC"), "\x93\xFA");  // the codeset before stays
+  ASSERT_TRUE(UseHostCodeset("UTF-8"));
+  EXPECT_EQ(HostToDos("日本"), "\x93\xFA\x96\x7B");
+  EXPECT_EQ(DosToHost("\x93\xFA"), "日");
 }
 
 TEST(EncodingTest, OpeningAgainChangesNothing) {

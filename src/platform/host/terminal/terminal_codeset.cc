@@ -1,14 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "platform/host/terminal/terminal_codeset.h"
 
-#include <ctype.h>
 #include <iconv.h>
-#include <langinfo.h>
-#include <locale.h>
 #include <stdint.h>
 #include <string.h>
 #include <wchar.h>
 
+#include "platform/host/locale_codeset.h"
 #include "platform/host/utf8_sequence.h"
 #include "platform/pc98_charset.h"
 
@@ -38,19 +36,6 @@ constexpr char32_t kNotRemembered = 0xFFFFFFFF;
 // The geta mark, the customary stand-in for a kanji that cannot be shown.
 constexpr char32_t kGeta = 0x3013;
 
-// The locale's codeset, when it is neither UTF-8 nor C/POSIX's ASCII; the
-// locale is asked without becoming the program's own.
-void UseLocaleCodeset() {
-  locale_t user = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
-  if (user == static_cast<locale_t>(nullptr)) return;
-  const char* codeset = nl_langinfo_l(CODESET, user);
-  if (codeset != nullptr && strcmp(codeset, "UTF-8") != 0 &&
-      strcmp(codeset, "ANSI_X3.4-1968") != 0) {
-    UseTerminalCodeset(codeset);
-  }
-  freelocale(user);
-}
-
 int ConvertToTerminal(char32_t c, char* out) {
   char utf8[4];
   int n = EncodeUtf8(c, utf8);
@@ -69,16 +54,6 @@ int ConvertToTerminal(char32_t c, char* out) {
   return static_cast<int>(out_at - out);
 }
 
-// Upper-case letters and digits alone: "eucJP", "EUC-JP" and "euc_jp" alike.
-bool SameCodesetName(const char* name, const char* plain) {
-  for (; *name != '\0'; name++) {
-    if (!isalnum(static_cast<unsigned char>(*name))) continue;
-    if (toupper(static_cast<unsigned char>(*name)) != *plain) return false;
-    plain++;
-  }
-  return *plain == '\0';
-}
-
 // The character of a whole UTF-8 sequence of `length` bytes.
 char32_t DecodeUtf8Sequence(const char* s, size_t length) {
   static constexpr uint8_t kLeadBits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
@@ -93,7 +68,7 @@ void OpenTerminalCodeset() {
   static bool opened = false;
   if (opened) return;
   opened = true;
-  UseLocaleCodeset();
+  UseTerminalCodeset(LocaleCodeset().c_str());
 }
 
 bool UseTerminalCodeset(const char* codeset) {
