@@ -118,10 +118,7 @@ void CheckShiftJis(MenuCheck& check, uint32_t line, size_t offset,
 
 // A line that ends neither in CR LF nor at a 1Ah byte, DOS's end of a text.
 bool EndsMidLine(const MenuFileReader& r) {
-  if (r.shape.end == kTextLineEndCr) return true;
-  if (r.shape.end != kTextLineEndNone) return false;
-  const TextFile& f = r.file;
-  return !(f.position < f.filled && f.buffer[f.position] == kEndOfFileByte);
+  return r.shape.end == kTextLineEndCr || r.shape.end == kTextLineEndNone;
 }
 
 // What the bytes of the line are, whatever its kind.

@@ -53,7 +53,8 @@ Utf8Form ClassifyUtf8(const uint8_t* bytes, size_t size, bool cut) {
 
 void NoteLineForm(MenuFileReader& reader) {
   const TextLineShape& shape = reader.shape;
-  if (reader.line_number == 1 && shape.line_feeds > 0 && shape.end == kTextLineEndNone) {
+  if (reader.line_number == 1 && shape.line_feeds > 0 &&
+      (shape.end == kTextLineEndNone || shape.end == kTextLineEndMarker)) {
     reader.line_feeds_only = true;
   }
   // Once a line is not UTF-8 the answer is settled; past the lines to judge
@@ -155,7 +156,7 @@ bool ReadMenuLine(MenuFileReader& reader) {
   // The file ends at its first 1Ah; only a command line is run, so only its
   // rest past the 1Ah is looked at, and only to tell that it was there.
   reader.end_marker_cut = reader.kind == kMenuLineCommand &&
-                          reader.shape.end == kTextLineEndNone &&
+                          reader.shape.end == kTextLineEndMarker &&
                           TextLineGoesOnPastEnd(reader.file);
   NoteLineForm(reader);
   return true;

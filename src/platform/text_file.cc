@@ -179,7 +179,10 @@ void ReadLineInto(TextFile& file, ShortString<255>& line, TextLineShape& shape) 
     shape.size += static_cast<uint32_t>(span);
     file.position = static_cast<uint16_t>(file.position + span);
 
-    if (stop == kEndOfFileByte) return;  // the end marker stays for TextEof to see
+    if (stop == kEndOfFileByte) {
+      shape.end = kTextLineEndMarker;  // the marker stays for TextEof to see
+      return;
+    }
     if (stop == kCarriageReturn) {
       file.position++;
       shape.end = kTextLineEndCr;

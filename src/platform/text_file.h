@@ -43,7 +43,8 @@ bool TextEof(TextFile& file);
 // How a line read by TextReadLine stood in the file, for a reader that
 // wants to tell its user what the cut to 255 bytes and the CR rule did.
 enum TextLineEnd : uint8_t {
-  kTextLineEndNone,  // the file's end or a 1Ah byte
+  kTextLineEndNone,    // the file's physical end
+  kTextLineEndMarker,  // a 1Ah byte, DOS's end of a text
   kTextLineEndCr,
   kTextLineEndCrLf,
 };

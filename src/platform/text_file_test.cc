@@ -100,7 +100,7 @@ TEST_F(TextFileTest, ShapeSaysHowLongALineWasAndHowItEnded) {
       {"CR alone", "abc\rnext", 3, 0, kTextLineEndCr},
       {"LF alone ends nothing", "a\nb\nc", 5, 2, kTextLineEndNone},
       {"LF before a CR LF", "a\n\r\n", 2, 1, kTextLineEndCrLf},
-      {"1Ah", "ab\x1A" "cd\r\n", 2, 0, kTextLineEndNone},
+      {"1Ah", "ab\x1A" "cd\r\n", 2, 0, kTextLineEndMarker},
       {"long, LF past the cut", std::string(300, 'x') + "\n\r\n", 301, 1, kTextLineEndCrLf},
       // The line and its CR LF split by a block boundary.
       {"across blocks", std::string(kTextBufferSize - 1, 'y') + "\r\n", kTextBufferSize - 1, 0,
