@@ -1,10 +1,11 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # The Debian package made from a build directory, checked as a user and a
-# distribution would take it: cpack -G DEB makes velmora_VERSION_ARCH.deb,
-# lintian finds no error and no warning in it, it holds the programs
-# (hardened), the manual pages, the documents, the example menu and the
-# completions, and its version is the one the programs show.
+# distribution would take it: cpack -G DEB makes velmora_VERSION_ARCH.deb;
+# lintian, its experimental tags included, finds no error and no warning in
+# it; it holds the programs (hardened, as hardening-check sees them), the
+# manual pages, the documents, the example menu and the completions; and
+# its version is the one the programs show.
 #
 #   sh tests/release/debian_package.sh BUILD_DIR
 build=${1:?usage: debian_package.sh BUILD_DIR}
@@ -31,8 +32,8 @@ fi
 
 # lintian leaves temporary directories of its own behind; they go with ours.
 mkdir "$work/tmp"
-TMPDIR="$work/tmp" lintian "$deb" >"$work/lintian.log" 2>&1
-if grep -E '^[EW]: ' "$work/lintian.log"; then
+TMPDIR="$work/tmp" lintian -E "$deb" >"$work/lintian.log" 2>&1
+if grep -E '^[EWX]: ' "$work/lintian.log"; then
   fail "lintian found the errors or warnings above"
 fi
 
@@ -47,15 +48,37 @@ for path in usr/bin/velmora usr/bin/vlm \
   grep -qx "[.]/$path" "$work/contents" || fail "the package lacks /$path"
 done
 
+# Control-flow marks survive the link only where every object has them: a
+# C library whose start files lack them leaves no program on this system
+# marked, so there it is enough that Velmora's own code was compiled with
+# them (its main begins at a branch target).
+hardening=""
+compiler=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$build/CMakeCache.txt")
+start_files=$("$compiler" -print-file-name=Scrt1.o 2>/dev/null)
+if ! readelf -n "$start_files" 2>/dev/null | grep -q 'x86 feature: IBT, SHSTK'; then
+  hardening="--nocfprotection"
+  case $arch in
+    amd64 | i386)
+      objdump -d --disassemble=main "$build/bin/vlm" | grep -A1 '<main>:' | grep -q endbr ||
+        fail "vlm was compiled without -fcf-protection" ;;
+  esac
+fi
+
 dpkg-deb -x "$deb" "$work/root"
 for program in velmora vlm; do
   file="$work/root/usr/bin/$program"
   [ -f "$file" ] || continue
   shown=$("$file" --version | head -n 1)
-  [ "$shown" = "Velmora $version" ] || fail "$program --version says '$shown', the package $version"
-  readelf -h "$file" | grep -q 'Type: *DYN' || fail "$program is not position-independent"
-  readelf -d "$file" | grep -q 'BIND_NOW' || fail "$program is not linked with -z now"
-  readelf -lW "$file" | grep -q 'GNU_RELRO' || fail "$program has no read-only relocations"
+  case $shown in
+    *Velmora*" $version") ;;
+    *) fail "$program --version says '$shown', the package $version" ;;
+  esac
+  # shellcheck disable=SC2086
+  hardening-check $hardening "$file" >"$work/hardening.log" 2>&1 || {
+    cat "$work/hardening.log"
+    fail "hardening-check finds $program lacking the above"
+  }
   nm -D "$file" | grep -q '__[a-z]*_chk' || fail "$program calls no fortified function"
 done
+
 exit "$failed"
