@@ -4,8 +4,9 @@
 # distribution would take it: cpack -G DEB makes velmora_VERSION_ARCH.deb;
 # lintian, its experimental tags included, finds no error and no warning in
 # it; it holds the programs (hardened, as hardening-check sees them), the
-# manual pages, the documents, the example menu and the completions; and
-# its version is the one the programs show.
+# manual pages, the documents, the example menu and the completions; its
+# copyright file covers the GCC runtime where the programs hold it; and its
+# version is the one the programs show.
 #
 #   sh tests/release/debian_package.sh BUILD_DIR
 build=${1:?usage: debian_package.sh BUILD_DIR}
@@ -81,4 +82,17 @@ for program in velmora vlm; do
   nm -D "$file" | grep -q '__[a-z]*_chk' || fail "$program calls no fortified function"
 done
 
+# The C++ runtime inside the programs brings its licence along.
+copyright="$work/root/usr/share/doc/velmora/copyright"
+if readelf -d "$work/root/usr/bin/vlm" | grep -q 'NEEDED.*libstdc++'; then
+  if grep -q 'GCC Runtime Library Exception' "$copyright"; then
+    fail "the copyright file names the GCC runtime, which the programs link dynamically"
+  fi
+else
+  for text in 'libstdc++' 'libgcc' 'License: GPL-3+ with GCC-exception-3.1' \
+      'GCC RUNTIME LIBRARY EXCEPTION' '/usr/share/common-licenses/GPL-3'; do
+    grep -q -F "$text" "$copyright" ||
+      fail "the programs hold the GCC runtime; the copyright file lacks '$text'"
+  done
+fi
 exit "$failed"
