@@ -1,12 +1,13 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # The Debian package made from a build directory, checked as a user and a
-# distribution would take it: cpack -G DEB makes velmora_VERSION_ARCH.deb;
-# lintian, its experimental tags included, finds no error and no warning in
-# it; it holds the programs (hardened, as hardening-check sees them), the
-# manual pages, the documents, the example menu and the completions; its
-# copyright file covers the GCC runtime where the programs hold it; and its
-# version is the one the programs show.
+# distribution would take it: cpack -G DEB makes velmora_VERSION_ARCH.deb,
+# xz-compressed and dated by the source's last commit; lintian, its
+# experimental tags included, finds no error and no warning in it; it holds
+# the programs (hardened, as hardening-check sees them), the manual pages,
+# the documents, the example menu and the completions; its copyright file
+# covers the GCC runtime where the programs hold it; and its version is
+# the one the programs show.
 #
 #   sh tests/release/debian_package.sh BUILD_DIR
 build=${1:?usage: debian_package.sh BUILD_DIR}
@@ -36,6 +37,19 @@ mkdir "$work/tmp"
 TMPDIR="$work/tmp" lintian -E "$deb" >"$work/lintian.log" 2>&1
 if grep -E '^[EWX]: ' "$work/lintian.log"; then
   fail "lintian found the errors or warnings above"
+fi
+
+ar t "$deb" | grep -qx 'data.tar.xz' || fail "the package's files are not xz-compressed"
+
+# Every file carries one time: SOURCE_DATE_EPOCH, else the last commit's.
+source=$(sed -n 's/^set(CPACK_VELMORA_SOURCE_DIR "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")
+epoch=${SOURCE_DATE_EPOCH:-$(git -C "$source" log -1 --format=%ct 2>/dev/null)}
+if [ -n "$epoch" ]; then
+  stamp=$(date -u -d "@$epoch" '+%Y-%m-%d %H:%M:%S')
+  dpkg-deb --fsys-tarfile "$deb" | tar -tvf - --full-time --utc >"$work/times"
+  if grep -v -F " $stamp " "$work/times"; then
+    fail "the files above do not carry the time $stamp of the source's last commit"
+  fi
 fi
 
 dpkg-deb -c "$deb" | awk '{ print $6 }' >"$work/contents"
