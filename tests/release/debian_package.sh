@@ -59,7 +59,8 @@ for path in usr/bin/velmora usr/bin/vlm \
     usr/share/doc/velmora/copyright usr/share/doc/velmora/changelog.gz \
     usr/share/doc/velmora/examples/MAIN.MNU \
     usr/share/bash-completion/completions/velmora \
-    usr/share/bash-completion/completions/vlm; do
+    usr/share/bash-completion/completions/vlm \
+    usr/share/zsh/vendor-completions/_vlm; do
   grep -qx "[.]/$path" "$work/contents" || fail "the package lacks /$path"
 done
 
