@@ -3,7 +3,8 @@
 # velmora_VERSION_ARCH.deb from what cmake --install puts into /usr, the
 # programs stripped, the shared libraries they need as its dependencies
 # (through dpkg-shlibdeps, from dpkg-dev, which CPack runs on what the file
-# program names an executable).
+# program names an executable), xz-compressed, and the same bytes from
+# every build of one tree (packaging/package_time.cmake).
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME velmora)
@@ -18,6 +19,10 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${VELMORA_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
+# The files' time, read when cpack runs: the last commit's by then.
+set(CPACK_VELMORA_SOURCE_DIR ${CMAKE_SOURCE_DIR})
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_SOURCE_DIR}/packaging/package_time.cmake)
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "full-screen menu picker for PC-9801 style menu files
 Velmora shows the menus of a plain Shift-JIS menu file in a framed box on an

@@ -10,7 +10,9 @@ import time
 import unittest
 import uuid
 
-BIN = os.environ.get("VELMORA_BIN", os.path.join(os.path.dirname(__file__), "..", "..", "build", "bin"))
+# The programs that CONTRIBUTING builds and scripts/test tests, unless
+# VELMORA_BIN names others.
+BIN = os.environ.get("VELMORA_BIN", os.path.join(os.path.dirname(__file__), "..", "..", "build-test", "bin"))
 SOURCE = os.environ.get("VELMORA_SOURCE", os.path.join(os.path.dirname(__file__), "..", ".."))
 HEADER = b"@echo off\r\nvelmora %1\r\nshift\r\n"
 # A menu file of five menus, the longest title 20 bytes: a box of 26 x 7

@@ -95,6 +95,10 @@ class Installed(unittest.TestCase):
         for page in pages:
             self.assertIn(os.path.join("share", "man", "man" + page[-1], page + ".gz"),
                           self.installed)
+        # The completions where bash-completion and zsh look under a prefix.
+        for path in ("bash-completion/completions/vlm", "bash-completion/completions/velmora",
+                     "zsh/site-functions/_vlm"):
+            self.assertIn(os.path.join("share", path), self.installed)
 
     def test_an_unprivileged_user_runs_the_pick(self):
         self.write("MAIN.MNU", [b"*r Report", b"echo the file is %1", b"id -u"])

@@ -385,7 +385,8 @@ class BackToTheShell(LineTest):
         self.assertEqual(status, 2)
 
 
-BUILD_NOISE = re.compile(r"^(\[\d+/\d+\] |ninja: |-- )")
+# What scripts/demo and the build say before the box comes up.
+BUILD_NOISE = re.compile(r"^(\[\d+/\d+\] |ninja: |-- |Building velmora and vlm in )")
 
 
 class Demo(LineTest):
@@ -398,7 +399,6 @@ class Demo(LineTest):
         # The demo builds first: nothing to do when the tree is built.
         shown, status = self.session(command, pick=key, box="デモメニュー", box_timeout=600)
         self.assertEqual(status, 0, shown)
-        # What the build says before the box comes up.
         return [line for line in shown if not BUILD_NOISE.match(line)]
 
     def test_every_entry(self):

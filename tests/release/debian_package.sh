@@ -2,9 +2,12 @@
 # SPDX-License-Identifier: MIT
 # The Debian package made from a build directory, checked as a user and a
 # distribution would take it: cpack -G DEB makes velmora_VERSION_ARCH.deb,
-# lintian finds no error and no warning in it, it holds the programs
-# (hardened), the manual pages, the documents, the example menu and the
-# completions, and its version is the one the programs show.
+# xz-compressed and dated by the source's last commit; lintian, its
+# experimental tags included, finds no error and no warning in it; it holds
+# the programs (hardened, as hardening-check sees them), the manual pages,
+# the documents, the example menu and the completions; its copyright file
+# covers the GCC runtime where the programs hold it; and its version is
+# the one the programs show.
 #
 #   sh tests/release/debian_package.sh BUILD_DIR
 build=${1:?usage: debian_package.sh BUILD_DIR}
@@ -31,9 +34,22 @@ fi
 
 # lintian leaves temporary directories of its own behind; they go with ours.
 mkdir "$work/tmp"
-TMPDIR="$work/tmp" lintian "$deb" >"$work/lintian.log" 2>&1
-if grep -E '^[EW]: ' "$work/lintian.log"; then
+TMPDIR="$work/tmp" lintian -E "$deb" >"$work/lintian.log" 2>&1
+if grep -E '^[EWX]: ' "$work/lintian.log"; then
   fail "lintian found the errors or warnings above"
+fi
+
+ar t "$deb" | grep -qx 'data.tar.xz' || fail "the package's files are not xz-compressed"
+
+# Every file carries one time: SOURCE_DATE_EPOCH, else the last commit's.
+source=$(sed -n 's/^set(CPACK_VELMORA_SOURCE_DIR "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")
+epoch=${SOURCE_DATE_EPOCH:-$(git -C "$source" log -1 --format=%ct 2>/dev/null)}
+if [ -n "$epoch" ]; then
+  stamp=$(date -u -d "@$epoch" '+%Y-%m-%d %H:%M:%S')
+  dpkg-deb --fsys-tarfile "$deb" | tar -tvf - --full-time --utc >"$work/times"
+  if grep -v -F " $stamp " "$work/times"; then
+    fail "the files above do not carry the time $stamp of the source's last commit"
+  fi
 fi
 
 dpkg-deb -c "$deb" | awk '{ print $6 }' >"$work/contents"
@@ -43,9 +59,26 @@ for path in usr/bin/velmora usr/bin/vlm \
     usr/share/doc/velmora/copyright usr/share/doc/velmora/changelog.gz \
     usr/share/doc/velmora/examples/MAIN.MNU \
     usr/share/bash-completion/completions/velmora \
-    usr/share/bash-completion/completions/vlm; do
+    usr/share/bash-completion/completions/vlm \
+    usr/share/zsh/vendor-completions/_vlm; do
   grep -qx "[.]/$path" "$work/contents" || fail "the package lacks /$path"
 done
+
+# Control-flow marks survive the link only where every object has them: a
+# C library whose start files lack them leaves no program on this system
+# marked, so there it is enough that Velmora's own code was compiled with
+# them (its main begins at a branch target).
+hardening=""
+compiler=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$build/CMakeCache.txt")
+start_files=$("$compiler" -print-file-name=Scrt1.o 2>/dev/null)
+if ! readelf -n "$start_files" 2>/dev/null | grep -q 'x86 feature: IBT, SHSTK'; then
+  hardening="--nocfprotection"
+  case $arch in
+    amd64 | i386)
+      objdump -d --disassemble=main "$build/bin/vlm" | grep -A1 '<main>:' | grep -q endbr ||
+        fail "vlm was compiled without -fcf-protection" ;;
+  esac
+fi
 
 dpkg-deb -x "$deb" "$work/root"
 for program in velmora vlm; do
@@ -53,9 +86,25 @@ for program in velmora vlm; do
   [ -f "$file" ] || continue
   shown=$("$file" --version | head -n 1)
   [ "$shown" = "$program (Velmora) $version" ] || fail "$program --version says '$shown', the package $version"
-  readelf -h "$file" | grep -q 'Type: *DYN' || fail "$program is not position-independent"
-  readelf -d "$file" | grep -q 'BIND_NOW' || fail "$program is not linked with -z now"
-  readelf -lW "$file" | grep -q 'GNU_RELRO' || fail "$program has no read-only relocations"
+  # shellcheck disable=SC2086
+  hardening-check $hardening "$file" >"$work/hardening.log" 2>&1 || {
+    cat "$work/hardening.log"
+    fail "hardening-check finds $program lacking the above"
+  }
   nm -D "$file" | grep -q '__[a-z]*_chk' || fail "$program calls no fortified function"
 done
+
+# The C++ runtime inside the programs brings its licence along.
+copyright="$work/root/usr/share/doc/velmora/copyright"
+if readelf -d "$work/root/usr/bin/vlm" | grep -q 'NEEDED.*libstdc++'; then
+  if grep -q 'GCC Runtime Library Exception' "$copyright"; then
+    fail "the copyright file names the GCC runtime, which the programs link dynamically"
+  fi
+else
+  for text in 'libstdc++' 'libgcc' 'License: GPL-3+ with GCC-exception-3.1' \
+      'GCC RUNTIME LIBRARY EXCEPTION' '/usr/share/common-licenses/GPL-3'; do
+    grep -q -F "$text" "$copyright" ||
+      fail "the programs hold the GCC runtime; the copyright file lacks '$text'"
+  done
+fi
 exit "$failed"

@@ -18,7 +18,7 @@ status=0
 while IFS= read -r file; do
   shellcheck "$file" || status=1
 done <"$list"
-for file in completions/*; do
+for file in completions/bash/*; do
   shellcheck --shell=bash "$file" || status=1
 done
 [ -s "$list" ] || { echo "no shell script found"; status=1; }
