@@ -7,7 +7,8 @@
 # the programs (hardened, as hardening-check sees them), the manual pages,
 # the documents, the example menu and the completions; its copyright file
 # covers the GCC runtime where the programs hold it; and its version is
-# the one the programs show.
+# the one the programs show. Installed by root into a scratch root, a run
+# by hand writes nothing into it and a purge leaves nothing behind.
 #
 #   sh tests/release/debian_package.sh BUILD_DIR
 build=${1:?usage: debian_package.sh BUILD_DIR}
@@ -106,5 +107,26 @@ else
     grep -q -F "$text" "$copyright" ||
       fail "the programs hold the GCC runtime; the copyright file lacks '$text'"
   done
+fi
+# Installed by root, the package takes nothing in: velmora run by hand
+# writes no vlm.bat into /usr/bin, for a mistyped option or a menu file
+# alike, and a purge leaves no file behind. dpkg installs into a root of
+# the check's own, so the machine's /usr stays as it is.
+if [ "$(id -u)" -eq 0 ]; then
+  installed="$work/installed"
+  mkdir -p "$installed/var/lib/dpkg/info" "$installed/var/lib/dpkg/updates"
+  : >"$installed/var/lib/dpkg/status"
+  if dpkg --root="$installed" --force-depends -i "$deb" >"$work/dpkg.log" 2>&1; then
+    printf '*a A\r\necho a\r\n' >"$work/X.MNU"
+    (cd "$work" && env -u VELMORA_SESSION "$installed/usr/bin/velmora" --bogus) </dev/null >/dev/null 2>&1
+    (cd "$work" && env -u VELMORA_SESSION "$installed/usr/bin/velmora" X.MNU) </dev/null >/dev/null 2>&1
+    [ -e "$installed/usr/bin/vlm.bat" ] && fail "velmora run by hand as root wrote /usr/bin/vlm.bat"
+    dpkg --root="$installed" --purge velmora >>"$work/dpkg.log" 2>&1 || fail "dpkg could not purge the package"
+    left=$(find "$installed/usr" ! -type d 2>/dev/null)
+    [ -z "$left" ] || fail "a purge left files behind: $left"
+  else
+    cat "$work/dpkg.log"
+    fail "dpkg could not install the package"
+  fi
 fi
 exit "$failed"
