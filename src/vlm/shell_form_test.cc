@@ -93,8 +93,12 @@ TEST_F(ShellFormTest, ValuesStayExactlyTheirTextInEveryShellContext) {
       "$(touch X)", "`touch X`", "; touch X", "&& touch X", "| touch X", "> X",
       "'", "\"", "\\", "*", "p*", "GLOB*  two   spaces", "  two  spaces ", "line1\nline2",
       "", "'\\''", "\"$(touch X)\"", "${HOME}", "$1", "%2", "-n", "a'b\"c\\d`e$f",
-      "x) touch X;; esac", ";; *) touch X", "esac", "}", ")", "`", "a[$(touch X)]",
+      "x) touch X;; esac", ";; *) touch X", "esac", "}", ")", "`", "a[1]",
   };
+  // bash runs the $(...) of these where it evaluates a text (arithmetic,
+  // a NAME, an array assignment), so they go to no shell at all.
+  const std::string code[] = {"a[$(touch X)]", "a[`touch X`]", "x=($(touch X))",
+                              "x=(<(touch X))"};
   struct Context {
     const char* line;
     const char* before;  // what the line puts around the value
@@ -139,6 +143,10 @@ TEST_F(ShellFormTest, ValuesStayExactlyTheirTextInEveryShellContext) {
         std::string expected = "[" + std::string(c.before) + value + c.after + "]";
         EXPECT_EQ(Run(c.line, {value, "second"}, shell), expected)
             << shell << ": " << c.line << " with " << testing::PrintToString(value);
+      }
+      for (const std::string& value : code) {
+        EXPECT_EQ(Run(c.line, {value, "second"}, shell).rfind("<refused: ", 0), 0u)
+            << shell << ": " << c.line << " with " << value;
       }
     }
   }
