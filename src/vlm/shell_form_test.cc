@@ -12,39 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include "vlm/generated_shell_lines.h"
+
 namespace {
-
-// The shells a line may meet as /bin/sh: dash on Debian, bash elsewhere.
-const char* const kShells[] = {"/bin/sh", "/bin/bash"};
-
-// What the shell prints for the line, run in `dir`.
-std::string RunShell(const char* shell, const ShellLine& line, const std::string& dir) {
-  if (!line.refused.empty()) return "<refused: " + line.refused + ">";
-  int fds[2];
-  if (pipe(fds) != 0) return "<no pipe>";
-  std::string script = line.prelude + line.script;
-  std::vector<const char*> argv = {"sh", "-c", script.c_str(), "sh"};
-  for (const std::string& value : line.values) argv.push_back(value.c_str());
-  argv.push_back(nullptr);
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(fds[1], 1);
-    close(fds[0]);
-    close(fds[1]);
-    if (chdir(dir.c_str()) != 0) _exit(126);
-    execv(shell, const_cast<char* const*>(argv.data()));
-    _exit(127);
-  }
-  close(fds[1]);
-  std::string out;
-  char buffer[512];
-  ssize_t n;
-  while ((n = read(fds[0], buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<size_t>(n));
-  close(fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return out;
-}
 
 std::vector<std::string> Names(const std::string& dir) {
   std::vector<std::string> names;
@@ -80,14 +50,16 @@ class ShellFormTest : public ::testing::Test {
     args.values.insert(args.values.end(), values.begin(), values.end());
     BatchEnvironment env;
     env.entries = {"HOME=/home/my user", "TRICK=$(touch X); echo *"};
-    return RunShell(shell, ShellFormOfLine(line, args, env), dir_);
+    ShellLine form = ShellFormOfLine(line, args, env);
+    if (!form.refused.empty()) return "<refused: " + form.refused + ">";
+    return RunShellForm(shell, form, dir_.c_str());
   }
 
   std::string dir_;
 };
 
 // Every hostile text, in every place a %1 can stand, reaches the command
-// as exactly that text, and nothing runs, under dash and bash alike.
+// as exactly that text, and nothing runs, under every shell.
 TEST_F(ShellFormTest, ValuesStayExactlyTheirTextInEveryShellContext) {
   const std::string hostile[] = {
       "$(touch X)", "`touch X`", "; touch X", "&& touch X", "| touch X", "> X",
@@ -132,12 +104,11 @@ TEST_F(ShellFormTest, ValuesStayExactlyTheirTextInEveryShellContext) {
       {"printf '[%%s]' \"$(case x in x) case y in y) :;; esac; printf '%%s' %1;; esac)\"", "", ""},
       // Parameter expansions: the word after the operator.
       {"printf '[%%s]' \"${UNSET:-%1}\"", "", ""},
-      {"printf '[%%s]' \"${UNSET:-\"%1\"}\"", "", ""},
       {"printf '[%%s]' \"$(printf '%%s' \"${UNSET-%1}\")\"", "", ""},
       {"v=ab; printf '[%%s]' \"${v:+x%1y}\"", "x", "y"},
       {"printf '[%%s]' x${UNSET:-%1}y", "x", "y"},
   };
-  for (const char* shell : kShells) {
+  for (const char* shell : kRealShells) {
     for (const Context& c : contexts) {
       for (const std::string& value : hostile) {
         std::string expected = "[" + std::string(c.before) + value + c.after + "]";
@@ -169,7 +140,7 @@ TEST_F(ShellFormTest, PatternsMadeOfValuesAreLiteral) {
       {"v='a*b'; printf '[%%s]' \"${v%%%1}\"", {"*b"}, "[a]"},
       {"v='a*b'; printf '[%%s]' \"${v%%%1}\"", {"?"}, "[a*b]"},
   };
-  for (const char* shell : kShells) {
+  for (const char* shell : kRealShells) {
     for (const Case& c : cases) {
       EXPECT_EQ(Run(c.line, c.values, shell), c.expected) << shell << ": " << c.line;
     }
@@ -200,6 +171,8 @@ TEST_F(ShellFormTest, UnsureContextsRefuseTheLine) {
       {"printf '[%%s]' $'a' %1", "v", ""},
       {"printf '[%%s]' %1 $'b'", "v", ""},
       {"printf '[%%s]' \"${UNSET:-'%1'}\"", "v", ""},
+      {"printf '[%%s]' \"${UNSET:-\"%1\"}\"", "v", ""},
+      {"printf '[%%s]' ${x:=%1}", "v", ""},
       {"printf '[%%s]' \"`printf \\`printf %1\\``\"", "v", ""},
       {"printf '[%%s]' \"`printf '%1`\"", "v", ""},
       {"printf '[%%s]' $((1)x %1", "v", ""},

@@ -29,13 +29,14 @@ void PlaceValue(const ShellContext& context, size_t n, std::string* script) {
   switch (context.place) {
     case kPlaceNumbers:
     case kPlaceDoubleQuotes:
+    case kPlaceParameterWordInDoubleQuotes:
       *script += Name(n);
       break;
     case kPlaceSingleQuotes:
       // Out of the single quotes, the value in double quotes, back in.
       *script += "'\"" + Name(n) + "\"'";
       break;
-    case kPlaceParameterWordInDoubleQuotes:
+    case kPlaceParameterPatternInDoubleQuotes:
       // Quoted even within "...": a pattern's quotes are its own.
       *script += "\"" + Name(n) + "\"";
       break;

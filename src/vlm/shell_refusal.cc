@@ -60,8 +60,9 @@ const char* RefusalOfPlace(const ShellContext& context, std::string_view value) 
       return "a value stands in '...' inside arithmetic";
     case kPlaceParameterName:
       return "a value stands as a name in ${...}";
-    case kPlaceAssigningParameterWord:
-      return "a value stands in a bare ${x=...}, whose result the shell splits and globs";
+    case kPlaceSplitParameterWord:
+      return "a value stands in a bare ${x=...} or ${x/.../...}, whose result the shell "
+             "splits and globs";
     case kPlaceHereDocumentDelimiter:
       return "a value stands as a here-document's delimiter";
     case kPlaceAfterDollar:
@@ -73,6 +74,7 @@ const char* RefusalOfPlace(const ShellContext& context, std::string_view value) 
     case kPlaceSingleQuotes:
     case kPlaceParameterWord:
     case kPlaceParameterWordInDoubleQuotes:
+    case kPlaceParameterPatternInDoubleQuotes:
     case kPlaceComment:
     case kPlaceUnsure:
       return nullptr;

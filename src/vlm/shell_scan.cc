@@ -134,7 +134,11 @@ bool LeadsACommand(std::string_view w) {
 // reads.
 void EndFirstWord(ShellScan* scan, CommandFrame& f, std::string_view w) {
   CaseStep* step = CurrentCase(f);
-  if (w == "case") {
+  bool after_then = f.after_then;
+  f.after_then = w == "then" || w == "else" || w == "elif" || w == "time";
+  if (w == "case" && after_then && f.kind == kCommandSubstitution) {
+    Lose(scan, "case after then, else, elif or time inside $(...), which ksh93 reads apart");
+  } else if (w == "case") {
     f.cases.push_back(kCaseSubject);
     f.step = kStepArgument;
   } else if (w == "esac" && step != nullptr) {
@@ -447,6 +451,7 @@ void ScanParameterWord(ShellScan* scan, char c, bool dollar) {
     return;
   }
   bool in_double = f.in_double;
+  bool result = f.word == kWordDefault || f.word == kWordAssigning;
   if (ScanExpansionStart(scan, c, dollar)) return;
   if (c == '\\') {
     scan->escaped = true;
@@ -454,7 +459,13 @@ void ScanParameterWord(ShellScan* scan, char c, bool dollar) {
     scan->dollar = true;
     AddExpansion(scan);
   } else if (c == '"') {
-    PushQuote(scan, DoubleQuoteFrame{});
+    // Inside "${x-...}" ksh93 takes a double quote for the end of the
+    // outer ones, the others for a quote of its own.
+    if (in_double && result) {
+      Lose(scan, "\"...\" inside \"${x-...}\", which shells read differently");
+    } else {
+      PushQuote(scan, DoubleQuoteFrame{});
+    }
   } else if (c == '\'') {
     // Inside "${...}" a single quote is a quote to some shells and an
     // ordinary byte to others, depending on the operator.
@@ -466,6 +477,13 @@ void ScanParameterWord(ShellScan* scan, char c, bool dollar) {
   } else {
     AddLiteral(scan, c);
   }
+}
+
+ParameterWord WordAfterOperator(char c) {
+  if (c == '=') return kWordAssigning;
+  if (c == '-' || c == '+' || c == '?') return kWordDefault;
+  if (c == '/') return kWordReplacing;
+  return kWordPattern;
 }
 
 void ScanParameter(ShellScan* scan, char c, bool dollar) {
@@ -485,13 +503,13 @@ void ScanParameter(ShellScan* scan, char c, bool dollar) {
       } else if (c == '[') {
         f.part = kParameterSubscript;
       } else {
-        f.assigning = c == '=';
+        f.word = WordAfterOperator(c);
         f.part = kParameterWord;
       }
       return;
     case kParameterColon:
       if (strchr("-=?+", c) != nullptr) {
-        f.assigning = c == '=';
+        f.word = WordAfterOperator(c);
         f.part = kParameterWord;
         return;
       }
@@ -587,13 +605,14 @@ bool InNumbers(const ShellScan& scan) {
   return false;
 }
 
-// Within the word of a bare "${x=...}" or "${x:=...}": the shell splits
-// and globs its result, quotes inside or not.
-bool InAssigningParameter(const ShellScan& scan) {
+// Within the word of a bare "${x=...}", "${x:=...}" or "${x/.../...}":
+// the shell splits and globs its result, quotes inside or not.
+bool InSplitParameter(const ShellScan& scan) {
   for (size_t i = scan.frames.size(); i-- > 0;) {
     const ShellFrame& f = scan.frames[i];
     if (const auto* p = std::get_if<ParameterFrame>(&f)) {
-      if (p->assigning && !p->in_double) return true;
+      bool split = p->word == kWordAssigning || p->word == kWordReplacing;
+      if (p->part == kParameterWord && split && !p->in_double) return true;
     }
     if (std::holds_alternative<CommandFrame>(f) || std::holds_alternative<ArrayFrame>(f)) {
       return false;
@@ -629,13 +648,15 @@ ShellPlace PlaceOf(const ShellScan& scan) {
   const ShellFrame& top = scan.frames.back();
   bool single = std::holds_alternative<SingleQuoteFrame>(top);
   if (InNumbers(scan)) return single ? kPlaceNumbersInSingleQuotes : kPlaceNumbers;
-  if (InAssigningParameter(scan)) return kPlaceAssigningParameterWord;
+  if (InSplitParameter(scan)) return kPlaceSplitParameterWord;
   if (InHereDocumentDelimiter(scan)) return kPlaceHereDocumentDelimiter;
   if (single) return kPlaceSingleQuotes;
   if (std::holds_alternative<DoubleQuoteFrame>(top)) return kPlaceDoubleQuotes;
   if (const auto* p = std::get_if<ParameterFrame>(&top)) {
     if (p->part != kParameterWord) return kPlaceParameterName;
-    return p->in_double ? kPlaceParameterWordInDoubleQuotes : kPlaceParameterWord;
+    if (!p->in_double) return kPlaceParameterWord;
+    bool result = p->word == kWordDefault || p->word == kWordAssigning;
+    return result ? kPlaceParameterWordInDoubleQuotes : kPlaceParameterPatternInDoubleQuotes;
   }
   return kPlaceWord;
 }

@@ -32,8 +32,9 @@ enum ShellPlace : uint8_t {
   kPlaceNumbersInSingleQuotes,    // '...' inside arithmetic, which shells read apart
   kPlaceParameterName,            // the name or operator of "${...}"
   kPlaceParameterWord,            // the word of a bare ${x-word}, ${x#word}, ...
-  kPlaceParameterWordInDoubleQuotes,
-  kPlaceAssigningParameterWord,   // the word of a bare ${x=word}: its result is split
+  kPlaceParameterWordInDoubleQuotes,     // "${x-word}": the word is in the quotes
+  kPlaceParameterPatternInDoubleQuotes,  // "${x#word}": the pattern is not
+  kPlaceSplitParameterWord,       // bare ${x=word}, ${x/p/word}: the result is split
   kPlaceHereDocumentDelimiter,
   kPlaceAfterDollar,              // right after a "$" that starts an expansion
   kPlaceAfterBackquoteBackslash,  // right after a backslash inside backquotes
@@ -97,6 +98,9 @@ struct CommandFrame {
   ShellWord word;
   std::vector<CaseStep> cases;
   bool conditional = false;  // within bash's "[[ ... ]]"
+  // The word before was then, else, elif or time, after which ksh93
+  // does not know "case" inside "$(...)".
+  bool after_then = false;
   bool fresh = true;         // nothing read in it yet: "$((" and "((" are arithmetic
   char previous = 0;         // the byte before, at this level
 };
@@ -129,12 +133,20 @@ enum ParameterPart : uint8_t {
   kParameterSubscript,  // ${name[subscript]}: arithmetic
 };
 
+// What the word after the operator is.
+enum ParameterWord : uint8_t {
+  kWordDefault,    // "-", "+", "?": the word is the result, with its quotes
+  kWordAssigning,  // "=": the word is assigned, and the result is the variable's
+  kWordPattern,    // "#", "%", bash's "^", ",", "@": a pattern, never the result
+  kWordReplacing,  // bash's "/": a pattern, then a replacement within the result
+};
+
 struct ParameterFrame {
-  bool in_double;          // it stands within "..."
+  bool in_double;  // it stands within "..."
   ParameterPart part = kParameterName;
   size_t name_size = 0;
-  int depth = 0;           // brackets open in a subscript
-  bool assigning = false;  // its operator is "=" or ":="
+  int depth = 0;  // brackets open in a subscript
+  ParameterWord word = kWordDefault;
 };
 
 using ShellFrame = std::variant<CommandFrame, ArrayFrame, DoubleQuoteFrame, SingleQuoteFrame,
