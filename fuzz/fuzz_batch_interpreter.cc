@@ -264,7 +264,7 @@ const ShellContext kShellContexts[] = {
     {"", "", "printf '[%%s]' \"$(case x in x) printf '%%s' %1;; esac)\""},
     {"", "", "case %1 in *) printf '[%%s]' \"$(case y in (y) printf '%%s' '%1';; esac)\";; esac"},
     {"", "", "printf '[%%s]' \"${UNSET:-%1}\""},
-    {"<", ">", "printf '[%%s]' \"<${UNSET:-\"%1\"}>\""},
+    {"<", ">", "printf '[%%s]' \"<${UNSET:-%1}>\""},
     {"", "", "f() { printf '[%%s]' %1; }; set -- no; f none"},
 };
 
@@ -323,6 +323,15 @@ std::string RunShell(const char* shell, const ShellLine& line) {
   return out;
 }
 
+// A word bash evaluates runs the expansions of an element "x[...]" or of
+// an array assignment "x=(...)": such a value goes to no shell.
+bool BashWouldRun(const std::string& word) {
+  bool shape = word.find('[') != std::string::npos || word.find("=(") != std::string::npos;
+  bool expansion = word.find_first_of("$`") != std::string::npos ||
+                   word.find("<(") != std::string::npos || word.find(">(") != std::string::npos;
+  return shape && expansion;
+}
+
 // One context, one value built from the line's bytes, run by a real shell
 // (for a quarter of the inputs: a shell is slow): the value comes out as
 // exactly its bytes, and nothing else runs.
@@ -337,6 +346,10 @@ void RunShellContext(const std::string& converted) {
   BatchArguments args;
   args.values = {"vlm", value};
   ShellLine line = ShellFormOfLine(context.line, args, BatchEnvironment());
+  if (BashWouldRun(context.before + value)) {
+    Require(!line.refused.empty(), "a value bash would run as code is refused");
+    return;
+  }
   Require(line.refused.empty(), "a sure context is not refused");
   const char* shell = converted.size() % 8 == 0 ? "/bin/bash" : "/bin/sh";
   std::string expected = std::string("[") + context.before + value + context.after + "]";
