@@ -185,6 +185,13 @@ TEST_F(ShellFormTest, UnsureContextsRefuseTheLine) {
       {"[ -v %1 ]", "a[$(touch X)]", ""},
       {"printf '[%%s]' \"$(unset '%1')\"", "a[$(touch X)]", ""},
       {"printf '[%%s]' %1", "a[1]", "[a[1]]"},
+      // A value with $ in a word that holds [ or =( is code to bash too.
+      {"read x[%1] </dev/null", "$(touch X)", ""},
+      {"a=([%1]=1)", "$(touch X)", ""},
+      {"declare -a \"x=(%1)\"", "$(touch X)", ""},
+      {"declare -a x=\\(%1\\)", "<(touch X)", ""},
+      {"read \"x[$(printf %%s %1)]\" </dev/null", "$(touch X)", ""},
+      {"printf '[%%s]' x[ %1", "$(touch X)", "[x[][$(touch X)]"},
       {"export Y=1; printf '[%%s]' %1", "a[1]", "[a[1]]"},
       {"let x=%1 2>/dev/null", "7", "<run>"},
   };
