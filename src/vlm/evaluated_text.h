@@ -10,18 +10,21 @@
 // "$(cmd)", a backquote or a process substitution, that runs too. ksh93
 // and dash run neither.
 //
-// So a text is code to them when it holds an element ("[") or an array
-// assignment ("=(") together with an expansion ("$", "`", "<(", ">(").
+// So a text is code to them when it holds an element ("x[", a "[" after
+// a name's byte) or an array assignment ("x=(", "x+=(", "x[1]=(")
+// together with an expansion ("$", "`", "<(", ">("). A "[" or "=(" with
+// no name before it names nothing, and nothing of it is run.
 #ifndef VELMORA_VLM_EVALUATED_TEXT_H_
 #define VELMORA_VLM_EVALUATED_TEXT_H_
 
 #include <string_view>
 
 struct EvaluatedText {
-  bool element = false;     // a "["
-  bool assignment = false;  // "=("
+  bool element = false;     // "x["
+  bool assignment = false;  // "x=("
   bool expansion = false;   // "$", "`", "<(" or ">("
   char last = 0;            // the byte before, 0 when not known
+  char before_last = 0;     // and the one before that
 };
 
 // The text goes on with these bytes.

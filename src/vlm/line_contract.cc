@@ -48,7 +48,7 @@ void PrintLineContract(FILE* out) {
       "code, never split into words or globbed; an empty one vanishes when\n"
       "bare. In arithmetic it must be an integer. The values reach the shell as\n"
       "$1, $2, ... under dash, bash, busybox, mksh and ksh93 alike. A value\n"
-      "holding [ or =( with $, ` or <( is never handed to a shell, nor stored\n"
+      "holding x[ or x=( with $, ` or <( is never handed to a shell, nor stored\n"
       "by set or export: bash runs x[$(cmd)] where it evaluates a name. A line\n"
       "where a value could only be code, or that shells read differently\n"
       "($'...', nested backquotes, function), is not run.\n"

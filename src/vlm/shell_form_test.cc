@@ -192,6 +192,7 @@ TEST_F(ShellFormTest, UnsureContextsRefuseTheLine) {
       {"declare -a x=\\(%1\\)", "<(touch X)", ""},
       {"read \"x[$(printf %%s %1)]\" </dev/null", "$(touch X)", ""},
       {"printf '[%%s]' x[ %1", "$(touch X)", "[x[][$(touch X)]"},
+      {"printf '[%%s]' [%1]", "$(touch X)", "[[$(touch X)]]"},
       {"export Y=1; printf '[%%s]' %1", "a[1]", "[a[1]]"},
       {"let x=%1 2>/dev/null", "7", "<run>"},
   };

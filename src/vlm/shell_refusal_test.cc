@@ -24,6 +24,7 @@ TEST(RefusalOfStoredText, AValueThatMakesCodeIsNotStored) {
       {"set V=%1", {"$(touch X)"}, false},
       {"set V=%1", {"a[1]"}, false},
       {"set PROMPT=[%1]$ ", {"me"}, false},  // the line's own [ and $
+      {"set V=[%1]", {"$(touch X)"}, false},  // no name before the [
       {"set V=x[$(date)]", {}, false},
   };
   for (const Case& c : cases) {

@@ -390,6 +390,8 @@ void ScanArray(ShellScan* scan, char c, bool dollar) {
   }
   bool syntax = c == '$' || c == '\\' || c == '"' || c == '\'' || c == '`' ||
                 (dollar && (c == '{' || c == '[' || c == '('));
+  // "[i]=value": a subscript, arithmetic to bash, with no name before it.
+  if (c == '[' && !a.word.started) a.word.evaluated.element = true;
   WordByte(a.word, c, !syntax);
   if (!syntax || !ScanWordSyntax(scan, c, dollar)) AddLiteral(scan, c);
 }
