@@ -13,6 +13,7 @@
 // form for the shell keeps the values out of the line; and, for a quarter
 // of the inputs, a value built from the line's bytes goes through a table
 // of nested shell contexts in a real shell.
+#include <ctype.h>
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -326,7 +327,15 @@ std::string RunShell(const char* shell, const ShellLine& line) {
 // A word bash evaluates runs the expansions of an element "x[...]" or of
 // an array assignment "x=(...)": such a value goes to no shell.
 bool BashWouldRun(const std::string& word) {
-  bool shape = word.find('[') != std::string::npos || word.find("=(") != std::string::npos;
+  auto name_byte = [](char c) { return isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+  bool shape = false;
+  for (size_t i = 1; i < word.size(); i++) {
+    if (word[i] == '[' && name_byte(word[i - 1])) shape = true;
+    if (word[i] == '(' && word[i - 1] == '=' && i >= 2 &&
+        (name_byte(word[i - 2]) || word[i - 2] == ']' || word[i - 2] == '+')) {
+      shape = true;
+    }
+  }
   bool expansion = word.find_first_of("$`") != std::string::npos ||
                    word.find("<(") != std::string::npos || word.find(">(") != std::string::npos;
   return shape && expansion;
@@ -346,11 +355,13 @@ void RunShellContext(const std::string& converted) {
   BatchArguments args;
   args.values = {"vlm", value};
   ShellLine line = ShellFormOfLine(context.line, args, BatchEnvironment());
-  if (BashWouldRun(context.before + value)) {
-    Require(!line.refused.empty(), "a value bash would run as code is refused");
+  bool code = BashWouldRun(value);
+  if (!line.refused.empty()) {
+    // What the context puts before the value may make it code with it.
+    Require(code || BashWouldRun(context.before + value), "a sure context is not refused");
     return;
   }
-  Require(line.refused.empty(), "a sure context is not refused");
+  Require(!code, "a value bash would run as code is refused");
   const char* shell = converted.size() % 8 == 0 ? "/bin/bash" : "/bin/sh";
   std::string expected = std::string("[") + context.before + value + context.after + "]";
   Require(RunShell(shell, line) == expected, "a value is exactly its text in every context");
