@@ -4,7 +4,6 @@
 #include <dirent.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
@@ -37,6 +36,9 @@ class ShellFormTest : public ::testing::Test {
     FILE* f = fopen((dir_ + "/present").c_str(), "w");
     ASSERT_NE(f, nullptr);
     fclose(f);
+    for (const char* shell : kRealShells) {
+      ASSERT_EQ(access(shell, X_OK), 0) << shell << " (scripts/install-deps installs it)";
+    }
   }
   void TearDown() override {
     for (const std::string& name : Names(dir_)) unlink((dir_ + "/" + name).c_str());
@@ -244,6 +246,37 @@ TEST_F(ShellFormTest, TheLinesOwnSyntaxKeepsWorking) {
     EXPECT_EQ(Run(c.line, c.values), c.expected) << c.line;
   }
   EXPECT_EQ(Names(dir_), std::vector<std::string>{"present"});
+}
+
+// Generated lines (generated_shell_lines.h) with hostile values: each is
+// refused, or prints every value whole under every shell, and nothing else
+// runs. A fixed seed and count keep the run short and the same each time;
+// scripts/fuzz runs the grammar longer (fuzz_shell_form).
+TEST_F(ShellFormTest, GeneratedLinesPrintTheirValuesUnderEveryShellOrAreRefused) {
+  constexpr int kLines = 400;
+  GrammarChoices choices;
+  choices.state = 0x5eed;
+  const std::vector<std::string>& values = HostileValues();
+  int ran = 0;
+  for (int i = 0; i < kLines; ++i) {
+    GeneratedLine generated = GenerateShellLine(&choices);
+    const std::string& first = values[Choose(&choices, values.size())];
+    const std::string& second = values[Choose(&choices, values.size())];
+    BatchArguments args;
+    args.values = {"vlm", first, second};
+    ShellLine line = ShellFormOfLine(generated.line, args, BatchEnvironment());
+    if (!line.refused.empty()) continue;
+    ++ran;
+    std::string expected = ExpectedOutput(generated.prints, first, second);
+    for (const char* shell : kRealShells) {
+      EXPECT_EQ(RunShellForm(shell, line, dir_.c_str()), expected)
+          << shell << ": " << generated.line << "\n  with %1 " << testing::PrintToString(first)
+          << ", %2 " << testing::PrintToString(second);
+    }
+    ASSERT_EQ(Names(dir_), std::vector<std::string>{"present"}) << generated.line;
+  }
+  // The grammar makes lines that run, not only refusals.
+  EXPECT_GT(ran, kLines / 3);
 }
 
 TEST(ShellFormOfLine, EqualValuesShareAParameter) {

@@ -150,6 +150,8 @@ void EndFirstWord(ShellScan* scan, CommandFrame& f, std::string_view w) {
   } else if (w == "function") {
     // A reserved word to bash, busybox, mksh and ksh93, a command to dash.
     Lose(scan, "the word function, which shells read differently");
+  } else if (w == "for" || w == "select") {
+    f.step = kStepLoopName;
   } else if (LeadsACommand(w)) {
     f.step = kStepKeyword;
   } else if (f.word.assignment == kAssignDone) {
@@ -241,7 +243,8 @@ void ScanOpenParenthesis(ShellScan* scan, CommandFrame& f, bool fresh) {
     scan->frames.back() = ArithmeticFrame{kEndParentheses};
     return;
   }
-  if (f.step == kStepKeyword) {
+  if (f.step == kStepKeyword || f.step == kStepLoopName) {
+    // After "for", the first "(" of bash's "for ((...))".
     PushCommand(scan, kCommandSubshell);
   } else if (f.step == kStepAfterName) {
     f.step = kStepFunctionParens;
@@ -424,6 +427,9 @@ void ScanArithmetic(ShellScan* scan, char c, bool dollar) {
   if (f.end == kEndFirstParenthesis) {
     if (c == ')') {
       PopExpansion(scan);
+      // After "for ((...))" the body may follow: "do" is a reserved word.
+      CommandFrame* loop = std::get_if<CommandFrame>(&Top(scan));
+      if (loop != nullptr && loop->step == kStepLoopName) loop->step = kStepKeyword;
     } else {
       Lose(scan, "a ((...)) that does not end in \"))\"");
     }

@@ -55,6 +55,7 @@ enum CommandStep : uint8_t {
   kStepName,            // after assignments or redirections: never a reserved word
   kStepAfterName,       // the name came and nothing else: "NAME(" defines a function
   kStepArgument,        // the arguments
+  kStepLoopName,        // after "for" or "select": a name, or bash's "(("
   kStepFunctionParens,  // inside the "()" of "NAME()"
 };
 

@@ -58,6 +58,10 @@ TEST(ShellContextAt, ReadsTheLineAsTheShellsDo) {
       {"echo ${x:@", kPlaceNumbers},
       {"echo ${x[@", kPlaceNumbers},
       {"echo $((1)) @", kPlaceWord},
+      {"for ((i = 0; i < @", kPlaceNumbers},
+      {"for ((i = 0; i < 3; i++)) do case x in x) echo @", kPlaceWord},
+      {"for x in @", kPlaceWord},
+      {"for x in a; do echo \"$(case x in x) @", kPlaceWord},
       // "${...}".
       {"echo ${@", kPlaceParameterName},
       {"echo ${x@", kPlaceParameterName},
