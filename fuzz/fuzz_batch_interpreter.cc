@@ -13,14 +13,12 @@
 // form for the shell keeps the values out of the line; and, for a quarter
 // of the inputs, a value built from the line's bytes goes through a table
 // of nested shell contexts in a real shell.
+#include <ctype.h>
 #include <dirent.h>
-#include <errno.h>
 #include <fcntl.h>
-#include <spawn.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <iterator>
@@ -33,6 +31,7 @@
 #include "vlm/batch_environment.h"
 #include "vlm/batch_expand.h"
 #include "vlm/batch_reader.h"
+#include "vlm/generated_shell_lines.h"
 #include "vlm/shell_form.h"
 
 namespace {
@@ -264,7 +263,7 @@ const ShellContext kShellContexts[] = {
     {"", "", "printf '[%%s]' \"$(case x in x) printf '%%s' %1;; esac)\""},
     {"", "", "case %1 in *) printf '[%%s]' \"$(case y in (y) printf '%%s' '%1';; esac)\";; esac"},
     {"", "", "printf '[%%s]' \"${UNSET:-%1}\""},
-    {"<", ">", "printf '[%%s]' \"<${UNSET:-\"%1\"}>\""},
+    {"<", ">", "printf '[%%s]' \"<${UNSET:-%1}>\""},
     {"", "", "f() { printf '[%%s]' %1; }; set -- no; f none"},
 };
 
@@ -284,43 +283,21 @@ const char* ShellDirectory() {
   return g_shell_directory.c_str();
 }
 
-// Spawned, not forked: a fork of the fuzzer's large address space is slow.
-std::string RunShell(const char* shell, const ShellLine& line) {
-  int fds[2];
-  Require(pipe(fds) == 0, "pipe");
-  std::string script = line.prelude + line.script;
-  std::vector<const char*> argv = {"sh", "-c", script.c_str(), "sh"};
-  for (const std::string& value : line.values) argv.push_back(value.c_str());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-  posix_spawn_file_actions_addclose(&actions, fds[0]);
-  posix_spawn_file_actions_addclose(&actions, fds[1]);
-  posix_spawn_file_actions_addchdir_np(&actions, ShellDirectory());
-  char* no_environment[] = {nullptr};
-  pid_t pid = 0;
-  int spawned = posix_spawn(&pid, shell, &actions, nullptr,
-                            const_cast<char* const*>(argv.data()), no_environment);
-  posix_spawn_file_actions_destroy(&actions);
-  close(fds[1]);
-  Require(spawned == 0, "shell started");
-  // The fuzzer's timer interrupts calls that wait.
-  std::string out;
-  char buffer[512];
-  for (;;) {
-    ssize_t n = read(fds[0], buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    out.append(buffer, static_cast<size_t>(n));
+// A word bash evaluates runs the expansions of an element "x[...]" or of
+// an array assignment "x=(...)": such a value goes to no shell.
+bool BashWouldRun(const std::string& word) {
+  auto name_byte = [](char c) { return isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+  bool shape = false;
+  for (size_t i = 1; i < word.size(); i++) {
+    if (word[i] == '[' && name_byte(word[i - 1])) shape = true;
+    if (word[i] == '(' && word[i - 1] == '=' && i >= 2 &&
+        (name_byte(word[i - 2]) || word[i - 2] == ']' || word[i - 2] == '+')) {
+      shape = true;
+    }
   }
-  close(fds[0]);
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  return out;
+  bool expansion = word.find_first_of("$`") != std::string::npos ||
+                   word.find("<(") != std::string::npos || word.find(">(") != std::string::npos;
+  return shape && expansion;
 }
 
 // One context, one value built from the line's bytes, run by a real shell
@@ -337,10 +314,17 @@ void RunShellContext(const std::string& converted) {
   BatchArguments args;
   args.values = {"vlm", value};
   ShellLine line = ShellFormOfLine(context.line, args, BatchEnvironment());
-  Require(line.refused.empty(), "a sure context is not refused");
+  bool code = BashWouldRun(value);
+  if (!line.refused.empty()) {
+    // What the context puts before the value may make it code with it.
+    Require(code || BashWouldRun(context.before + value), "a sure context is not refused");
+    return;
+  }
+  Require(!code, "a value bash would run as code is refused");
   const char* shell = converted.size() % 8 == 0 ? "/bin/bash" : "/bin/sh";
   std::string expected = std::string("[") + context.before + value + context.after + "]";
-  Require(RunShell(shell, line) == expected, "a value is exactly its text in every context");
+  Require(RunShellForm(shell, line, ShellDirectory()) == expected,
+          "a value is exactly its text in every context");
   DIR* dir = opendir(ShellDirectory());
   Require(dir != nullptr, "shell directory there");
   int entries = 0;

@@ -19,6 +19,7 @@
 #include "vlm/shell_capture.h"
 #include "vlm/shell_form.h"
 #include "vlm/shell_reading.h"
+#include "vlm/shell_refusal.h"
 #include "vlm/velmora_protocol.h"
 
 namespace {
@@ -46,6 +47,22 @@ void ChangeDirectory(BatchRun* run, const BatchCommand& command) {
   if (!cwd.empty()) SetBatchVariable(&run->env, "PWD", cwd);
 }
 
+// A variable that set or export stores is in the reach of every later
+// line's shell, by its name: one that bash would run as code when a line
+// names it in arithmetic is not stored when a value made it so.
+bool StoresSafely(BatchRun* run, std::string_view written, std::string_view value) {
+  std::string why = RefusalOfStoredText(written, value, run->args, run->env);
+  if (why.empty()) return true;
+  ReportFailure(run, ("Line not run: " + why).c_str());
+  return false;
+}
+
+void SetVariable(BatchRun* run, const BatchCommand& command, std::string_view written) {
+  if (StoresSafely(run, written, command.value)) {
+    SetBatchVariable(&run->env, command.name, command.value);
+  }
+}
+
 // "export NAME=value" lasts, as "set" does; a value in shell syntax is
 // what the shell makes of it. Unlike "set" the name keeps its case, and an
 // empty value is a value.
@@ -53,13 +70,17 @@ void ExportVariable(BatchRun* run, const BatchCommand& command) {
   std::string value = command.value;
   if (HasShellExpansion(command.written)) {
     ShellLine line = ShellFormReadAlike(command.written, run->args, run->env);
+    if (!line.refused.empty()) {
+      ReportFailure(run, ("Line not run: " + line.refused).c_str());
+      return;
+    }
     line.script = "export __vlm_value=" + line.script + " && printf '%s' \"$__vlm_value\"";
     if (!CaptureShellOutput(line, &run->env, &value)) {
       ReportFailure(run, "Syntax error");
       return;
     }
   }
-  ExportBatchVariable(&run->env, command.name, value);
+  if (StoresSafely(run, command.written, value)) ExportBatchVariable(&run->env, command.name, value);
 }
 
 // Put before every shell line. dash, unlike bash, dies of a Ctrl-C even
@@ -233,7 +254,7 @@ int RunBatch(BatchRun* run) {
         PrintLine(CurrentDirectory());
         break;
       case kBatchSetVariable:
-        SetBatchVariable(&run->env, command.name, command.value);
+        SetVariable(run, command, written);
         break;
       case kBatchExport:
         ExportVariable(run, command);

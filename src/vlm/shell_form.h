@@ -4,16 +4,14 @@
 // be parsed as shell code ("$(rm ...)", "; ...", "> file", spaces, "*").
 // So the values of the percent forms are not pasted in: they go to the
 // shell as its positional parameters, and the line refers to them in the
-// way that keeps them exactly one text where they stand: bare, inside
-// "..." or '...', within "$(...)", backquotes, "${...}", a "case", and so
-// on, nested as deep as the line nests them. The parameters' values are
-// never parsed by the shell, so no quoting mistake in a value can turn it
-// into code. Where the line is read differently by different shells, or
-// where a value could only stand as code (a name, a here-document's
-// delimiter, arithmetic that is not a number), the line is refused.
+// way that keeps them exactly one text where they stand (shell_scan.h
+// reads where that is, shell_reference.h writes the reference). The
+// parameters' values are never parsed by the shell, so no quoting mistake
+// in a value can turn it into code. Where a value could only stand as
+// code, or the shells read the line apart, the line is refused
+// (shell_refusal.h).
 #ifndef VELMORA_VLM_SHELL_FORM_H_
 #define VELMORA_VLM_SHELL_FORM_H_
-
 
 #include <string>
 #include <string_view>

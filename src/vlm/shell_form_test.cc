@@ -4,7 +4,6 @@
 #include <dirent.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
@@ -12,39 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include "vlm/generated_shell_lines.h"
+
 namespace {
-
-// The shells a line may meet as /bin/sh: dash on Debian, bash elsewhere.
-const char* const kShells[] = {"/bin/sh", "/bin/bash"};
-
-// What the shell prints for the line, run in `dir`.
-std::string RunShell(const char* shell, const ShellLine& line, const std::string& dir) {
-  if (!line.refused.empty()) return "<refused: " + line.refused + ">";
-  int fds[2];
-  if (pipe(fds) != 0) return "<no pipe>";
-  std::string script = line.prelude + line.script;
-  std::vector<const char*> argv = {"sh", "-c", script.c_str(), "sh"};
-  for (const std::string& value : line.values) argv.push_back(value.c_str());
-  argv.push_back(nullptr);
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(fds[1], 1);
-    close(fds[0]);
-    close(fds[1]);
-    if (chdir(dir.c_str()) != 0) _exit(126);
-    execv(shell, const_cast<char* const*>(argv.data()));
-    _exit(127);
-  }
-  close(fds[1]);
-  std::string out;
-  char buffer[512];
-  ssize_t n;
-  while ((n = read(fds[0], buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<size_t>(n));
-  close(fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return out;
-}
 
 std::vector<std::string> Names(const std::string& dir) {
   std::vector<std::string> names;
@@ -67,6 +36,9 @@ class ShellFormTest : public ::testing::Test {
     FILE* f = fopen((dir_ + "/present").c_str(), "w");
     ASSERT_NE(f, nullptr);
     fclose(f);
+    for (const char* shell : kRealShells) {
+      ASSERT_EQ(access(shell, X_OK), 0) << shell << " (scripts/install-deps installs it)";
+    }
   }
   void TearDown() override {
     for (const std::string& name : Names(dir_)) unlink((dir_ + "/" + name).c_str());
@@ -80,21 +52,27 @@ class ShellFormTest : public ::testing::Test {
     args.values.insert(args.values.end(), values.begin(), values.end());
     BatchEnvironment env;
     env.entries = {"HOME=/home/my user", "TRICK=$(touch X); echo *"};
-    return RunShell(shell, ShellFormOfLine(line, args, env), dir_);
+    ShellLine form = ShellFormOfLine(line, args, env);
+    if (!form.refused.empty()) return "<refused: " + form.refused + ">";
+    return RunShellForm(shell, form, dir_.c_str());
   }
 
   std::string dir_;
 };
 
 // Every hostile text, in every place a %1 can stand, reaches the command
-// as exactly that text, and nothing runs, under dash and bash alike.
+// as exactly that text, and nothing runs, under every shell.
 TEST_F(ShellFormTest, ValuesStayExactlyTheirTextInEveryShellContext) {
   const std::string hostile[] = {
       "$(touch X)", "`touch X`", "; touch X", "&& touch X", "| touch X", "> X",
       "'", "\"", "\\", "*", "p*", "GLOB*  two   spaces", "  two  spaces ", "line1\nline2",
       "", "'\\''", "\"$(touch X)\"", "${HOME}", "$1", "%2", "-n", "a'b\"c\\d`e$f",
-      "x) touch X;; esac", ";; *) touch X", "esac", "}", ")", "`", "a[$(touch X)]",
+      "x) touch X;; esac", ";; *) touch X", "esac", "}", ")", "`", "a[1]",
   };
+  // bash runs the $(...) of these where it evaluates a text (arithmetic,
+  // a NAME, an array assignment), so they go to no shell at all.
+  const std::string code[] = {"a[$(touch X)]", "a[`touch X`]", "x=($(touch X))",
+                              "x=(<(touch X))"};
   struct Context {
     const char* line;
     const char* before;  // what the line puts around the value
@@ -128,17 +106,20 @@ TEST_F(ShellFormTest, ValuesStayExactlyTheirTextInEveryShellContext) {
       {"printf '[%%s]' \"$(case x in x) case y in y) :;; esac; printf '%%s' %1;; esac)\"", "", ""},
       // Parameter expansions: the word after the operator.
       {"printf '[%%s]' \"${UNSET:-%1}\"", "", ""},
-      {"printf '[%%s]' \"${UNSET:-\"%1\"}\"", "", ""},
       {"printf '[%%s]' \"$(printf '%%s' \"${UNSET-%1}\")\"", "", ""},
       {"v=ab; printf '[%%s]' \"${v:+x%1y}\"", "x", "y"},
       {"printf '[%%s]' x${UNSET:-%1}y", "x", "y"},
   };
-  for (const char* shell : kShells) {
+  for (const char* shell : kRealShells) {
     for (const Context& c : contexts) {
       for (const std::string& value : hostile) {
         std::string expected = "[" + std::string(c.before) + value + c.after + "]";
         EXPECT_EQ(Run(c.line, {value, "second"}, shell), expected)
             << shell << ": " << c.line << " with " << testing::PrintToString(value);
+      }
+      for (const std::string& value : code) {
+        EXPECT_EQ(Run(c.line, {value, "second"}, shell).rfind("<refused: ", 0), 0u)
+            << shell << ": " << c.line << " with " << value;
       }
     }
   }
@@ -161,7 +142,7 @@ TEST_F(ShellFormTest, PatternsMadeOfValuesAreLiteral) {
       {"v='a*b'; printf '[%%s]' \"${v%%%1}\"", {"*b"}, "[a]"},
       {"v='a*b'; printf '[%%s]' \"${v%%%1}\"", {"?"}, "[a*b]"},
   };
-  for (const char* shell : kShells) {
+  for (const char* shell : kRealShells) {
     for (const Case& c : cases) {
       EXPECT_EQ(Run(c.line, c.values, shell), c.expected) << shell << ": " << c.line;
     }
@@ -192,6 +173,8 @@ TEST_F(ShellFormTest, UnsureContextsRefuseTheLine) {
       {"printf '[%%s]' $'a' %1", "v", ""},
       {"printf '[%%s]' %1 $'b'", "v", ""},
       {"printf '[%%s]' \"${UNSET:-'%1'}\"", "v", ""},
+      {"printf '[%%s]' \"${UNSET:-\"%1\"}\"", "v", ""},
+      {"printf '[%%s]' ${x:=%1}", "v", ""},
       {"printf '[%%s]' \"`printf \\`printf %1\\``\"", "v", ""},
       {"printf '[%%s]' \"`printf '%1`\"", "v", ""},
       {"printf '[%%s]' $((1)x %1", "v", ""},
@@ -204,6 +187,14 @@ TEST_F(ShellFormTest, UnsureContextsRefuseTheLine) {
       {"[ -v %1 ]", "a[$(touch X)]", ""},
       {"printf '[%%s]' \"$(unset '%1')\"", "a[$(touch X)]", ""},
       {"printf '[%%s]' %1", "a[1]", "[a[1]]"},
+      // A value with $ in a word that holds [ or =( is code to bash too.
+      {"read x[%1] </dev/null", "$(touch X)", ""},
+      {"a=([%1]=1)", "$(touch X)", ""},
+      {"declare -a \"x=(%1)\"", "$(touch X)", ""},
+      {"declare -a x=\\(%1\\)", "<(touch X)", ""},
+      {"read \"x[$(printf %%s %1)]\" </dev/null", "$(touch X)", ""},
+      {"printf '[%%s]' x[ %1", "$(touch X)", "[x[][$(touch X)]"},
+      {"printf '[%%s]' [%1]", "$(touch X)", "[[$(touch X)]]"},
       {"export Y=1; printf '[%%s]' %1", "a[1]", "[a[1]]"},
       {"let x=%1 2>/dev/null", "7", "<run>"},
   };
@@ -255,6 +246,37 @@ TEST_F(ShellFormTest, TheLinesOwnSyntaxKeepsWorking) {
     EXPECT_EQ(Run(c.line, c.values), c.expected) << c.line;
   }
   EXPECT_EQ(Names(dir_), std::vector<std::string>{"present"});
+}
+
+// Generated lines (generated_shell_lines.h) with hostile values: each is
+// refused, or prints every value whole under every shell, and nothing else
+// runs. A fixed seed and count keep the run short and the same each time;
+// scripts/fuzz runs the grammar longer (fuzz_shell_form).
+TEST_F(ShellFormTest, GeneratedLinesPrintTheirValuesUnderEveryShellOrAreRefused) {
+  constexpr int kLines = 400;
+  GrammarChoices choices;
+  choices.state = 0x5eed;
+  const std::vector<std::string>& values = HostileValues();
+  int ran = 0;
+  for (int i = 0; i < kLines; ++i) {
+    GeneratedLine generated = GenerateShellLine(&choices);
+    const std::string& first = values[Choose(&choices, values.size())];
+    const std::string& second = values[Choose(&choices, values.size())];
+    BatchArguments args;
+    args.values = {"vlm", first, second};
+    ShellLine line = ShellFormOfLine(generated.line, args, BatchEnvironment());
+    if (!line.refused.empty()) continue;
+    ++ran;
+    std::string expected = ExpectedOutput(generated.prints, first, second);
+    for (const char* shell : kRealShells) {
+      EXPECT_EQ(RunShellForm(shell, line, dir_.c_str()), expected)
+          << shell << ": " << generated.line << "\n  with %1 " << testing::PrintToString(first)
+          << ", %2 " << testing::PrintToString(second);
+    }
+    ASSERT_EQ(Names(dir_), std::vector<std::string>{"present"}) << generated.line;
+  }
+  // The grammar makes lines that run, not only refusals.
+  EXPECT_GT(ran, kLines / 3);
 }
 
 TEST(ShellFormOfLine, EqualValuesShareAParameter) {
