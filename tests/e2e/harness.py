@@ -53,6 +53,24 @@ def needs(available, what):
     return unittest.skipUnless(available, NOT_HERE + what)
 
 
+def can_bind_shells(shells=()):
+    """Root, a mount namespace of our own to bind a shell over /bin/sh in,
+    and each of `shells` there to bind."""
+    if os.geteuid() != 0 or not shutil.which("unshare"):
+        return False
+    probe = subprocess.run(["unshare", "-m", "sh", "-c", "mount --bind /bin/true /bin/sh"],
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return probe.returncode == 0 and all(os.access(s, os.X_OK) for s in shells)
+
+
+def with_shell_as_sh(shell, argv):
+    """The command line that runs `argv` with `shell` (a name on PATH or a
+    path) as /bin/sh, in a mount namespace of its own: the host's /bin/sh,
+    and every other process's, stays as it is."""
+    return ["unshare", "-m", "sh", "-c", 'mount --bind "$0" /bin/sh && exec "$@"',
+            shutil.which(shell) or shell] + list(argv)
+
+
 def built_program(name):
     """The path of the built program; fails when the build has none, so that
     no test runs whatever another `name` on PATH happens to be."""

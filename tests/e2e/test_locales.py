@@ -5,26 +5,16 @@ cd finds a directory named in them, and under Shift_JIS a value stays
 text whether /bin/sh reads bytes (dash) or characters (bash)."""
 
 import os
-import shutil
 import subprocess
 import unittest
 
-from harness import TerminalTest, needs, sjis
+from harness import TerminalTest, can_bind_shells, needs, sjis, with_shell_as_sh
 from test_terminals import PtySession, feed_until, have_locale
 
 LOCALES = [("ja_JP.eucJP", "euc_jp"), ("ja_JP.SJIS", "shift_jis")]
-PAYLOAD = "x[$(touch PWNED)]"
-
-
-def can_bind_shells():
-    return os.geteuid() == 0 and shutil.which("unshare") is not None
-
-
-def with_shell_as_sh(shell, argv):
-    """The command line that runs `argv` with `shell` as /bin/sh, in a
-    mount namespace of its own: the host's /bin/sh stays as it is."""
-    return ["unshare", "-m", "sh", "-c", 'mount --bind "$0" /bin/sh && exec "$@"',
-            shutil.which(shell)] + argv
+# Not a value that bash would run in arithmetic (vlm refuses those in any
+# locale), but one that splitting, globbing or a second reading would show.
+PAYLOAD = "$(touch PWNED) *"
 
 
 class LocaleTest(TerminalTest):
@@ -65,7 +55,7 @@ class InTheLocalesCodeset(LocaleTest):
 
 
 @needs(have_locale("ja_JP.SJIS"), "the ja_JP.SJIS locale (scripts/install-deps generates it)")
-@needs(can_bind_shells(), "root and unshare, to run bash as /bin/sh")
+@needs(can_bind_shells(["/usr/bin/dash", "/usr/bin/bash"]), "root and unshare, to run bash as /bin/sh")
 class ValuesUnderShiftJis(LocaleTest):
     def test_a_value_stays_text_under_dash_and_bash(self):
         # In Shift_JIS さ holds nothing ASCII, so both read the first line

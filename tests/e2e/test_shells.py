@@ -6,12 +6,9 @@ run has a private mount namespace of its own in which that shell is bind-
 mounted over /bin/sh, so the installed program runs as on such a system
 and nothing outside the run sees the change."""
 
-import os
 import shlex
-import shutil
-import subprocess
 
-from harness import needs
+from harness import can_bind_shells, needs, with_shell_as_sh
 from test_lines import LineTest
 
 SHELLS = ["/usr/bin/dash", "/usr/bin/bash", "/usr/bin/busybox", "/usr/bin/mksh",
@@ -64,16 +61,7 @@ HOSTILE_LINES = [
 ]
 
 
-def can_bind_a_shell():
-    """Root, and a mount namespace of our own to bind a shell in."""
-    if os.geteuid() != 0 or not shutil.which("unshare"):
-        return False
-    probe = subprocess.run(["unshare", "-m", "sh", "-c", "mount --bind /bin/true /bin/sh"],
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    return probe.returncode == 0 and all(os.access(s, os.X_OK) for s in SHELLS)
-
-
-@needs(can_bind_a_shell(),
+@needs(can_bind_shells(SHELLS),
        "root, unshare -m and the five shells (scripts/install-deps installs them)")
 class HostileLinesUnderEveryShell(LineTest):
     height = 70  # the whole menu's output on one screen
@@ -83,9 +71,7 @@ class HostileLinesUnderEveryShell(LineTest):
         self.write("MAIN.MNU", self.menu([b"*h Hostile"] + HOSTILE_LINES))
         for shell in SHELLS:
             with self.subTest(shell):
-                bind = "mount --bind \"$1\" /bin/sh && shift && exec \"$@\""
-                command = "unshare -m sh -c %s sh %s vlm MAIN.MNU %s" % (
-                    shlex.quote(bind), shell, " ".join(shlex.quote(a) for a in ARGUMENTS))
+                command = shlex.join(with_shell_as_sh(shell, ["vlm", "MAIN.MNU"] + ARGUMENTS))
                 shown, _ = self.session(command, pick="h", box=" H Hostile")
                 self.assertEqual(shown[-1], "after", shown)
                 self.assertIn("[<a  b *>]", shown)
