@@ -23,7 +23,9 @@ BatchEnvironment Environment(std::vector<std::string> entries) {
 
 TEST(ShellFormReadAlike, ALineWithAValueThatTheShellsReadOtherwiseIsRefused) {
   BatchArguments args;
-  args.values = {"t.bat", "x[$(touch M)]"};
+  // Not a value the arithmetic rule refuses in any locale: what tells here
+  // is the reading alone.
+  args.values = {"t.bat", "$(touch M) *"};
   const std::vector<std::string> sjis = {"LANG=ja_JP.SJIS"};
   struct Case {
     const char* name;
@@ -39,7 +41,10 @@ TEST(ShellFormReadAlike, ALineWithAValueThatTheShellsReadOtherwiseIsRefused) {
       // UTF-8 bytes read as Shift_JIS: the last byte of さ takes the "\".
       {"UTF-8 under Shift_JIS", sjis, "echo \"\xE3\x81\x95\\\"; (( %1 )); echo \"\xE3\x81\x95\\\"",
        "\x95\x5C"},
-      {"a } that ends ${...} for dash alone", sjis, "echo \"${UNSET:-" + kMa + "%1}\"", "\x83\x7D"},
+      // dash ends the ${...} at マ's "}", bash at the last one: the value is
+      // in double quotes to both, and its reference the same.
+      {"values placed alike: a } that ends ${...} for dash alone", sjis,
+       "echo \"${UNSET:-" + kMa + "%1}\"", nullptr},
       {"values placed alike: a } outside ${...}", sjis, "echo " + kMa + "nyuaru %1", nullptr},
       {"values placed alike: a \\ in a word", sjis, "cat " + kSo + "-%1.txt", nullptr},
       {"no hidden byte", sjis, "echo \"" + kSa + "\\\"; (( %1 )); echo \"" + kSa + "\\\"", nullptr},
