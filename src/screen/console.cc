@@ -95,9 +95,10 @@ void StoreCell(int row, int column, uint16_t word, uint8_t attribute) {
 // row that is kept nowhere reads as blank.
 void CopyRowUp(int to_row) {
   int from_row = to_row + 1;
+  uint8_t blank_attribute = CurrentAttribute();
   for (int c = g_console.x1 - 1; c < g_console.x2; c++) {
     if (from_row > kLastStoredRow) {
-      StoreCell(to_row, c, ' ', CurrentAttribute());
+      StoreCell(to_row, c, ' ', blank_attribute);
       continue;
     }
     const uint8_t* from = g_machine.text_memory + CellOffset(from_row, c);
@@ -107,9 +108,8 @@ void CopyRowUp(int to_row) {
 }
 
 void BlankRow(int row) {
-  for (int c = g_console.x1 - 1; c < g_console.x2; c++) {
-    StoreCell(row, c, ' ', CurrentAttribute());
-  }
+  uint8_t attribute = CurrentAttribute();
+  for (int c = g_console.x1 - 1; c < g_console.x2; c++) StoreCell(row, c, ' ', attribute);
 }
 
 void ScrollWindowUp() {
