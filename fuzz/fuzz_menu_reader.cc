@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-// Arbitrary bytes as a menu file. The first byte sizes the heap, so that
-// running out of memory is reached as often as a clean end; the rest is the
-// file. The store that LoadMenuFile leaves is compared with what a small
-// reader of the line rules of its own expects, down to the byte, also when
-// the run ended early. The menu file checker then reads the same file and
-// must come back, with its findings in order and naming why the run ended
-// early.
+// A menu file built from the input as lines of the five kinds. The first
+// byte sizes the heap, so that running out of memory is reached as often as
+// a clean end; the rest describes the file line by line (ShapeMenuFile). The
+// store that LoadMenuFile leaves is compared with what a small reader of the
+// line rules of its own expects, down to the byte, also when the run ended
+// early. The menu file checker then reads the same file and must come back,
+// with its findings in order and naming why the run ended early.
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -24,6 +24,9 @@
 namespace {
 
 constexpr uint16_t kReturned = 0xFFFF;  // RunAsProcess: the body came back
+// Past the reader's 32 KB buffer and its refill, and no further: a larger
+// file only takes longer.
+constexpr size_t kLargestFile = 40000;
 constexpr uint16_t kRangeError = 201;   // a 61st command line in a menu
 constexpr size_t kLineKept = 255;
 constexpr size_t kCommandKept = 128;
@@ -41,6 +44,39 @@ struct Expected {
   std::vector<ExpectedMenu> menus;
   std::string heading;
 };
+
+// ---- The file ----
+
+// Each line of the file is a record of the input: a byte that says its
+// kind, how it ends and, for a command line, how often it stands there,
+// then its text (a length byte and that many bytes). Kind 0 is an empty
+// line, then a comment, a menu header, the heading, a command line; kind 5
+// puts the text as it is, with no line end of its own, and kind 6 a 1Ah
+// mark before it (what follows is past the file's end); kind 7 is a
+// command line again. A line ends in CR LF, a lone CR, a lone LF or
+// nothing (it runs on into the next). A command line repeated 61 times
+// reaches a 61st command line, and three long ones the buffer's refill,
+// from a few bytes of input; the rest of the files stay small, and fast
+// to read.
+std::string ShapeMenuFile(Input& in) {
+  static const char* const kKindStarts[8] = {"", ";", "*", "#", "", "", "\x1A", ""};
+  static const char* const kEnds[4] = {"\r\n", "\r", "\n", ""};
+  static const int kRepeats[8] = {1, 1, 1, 1, 1, 1, 2, 61};
+  std::string file;
+  while (in.size > 0 && file.size() < kLargestFile) {
+    uint8_t shape = in.Byte();
+    int kind = shape & 7;
+    std::string text = in.Field();
+    std::string line = kind == 0 ? std::string() : kKindStarts[kind] + text;
+    if (kind != 5 && kind != 6) line += kEnds[(shape >> 3) & 3];
+    int repeats = kind == 4 || kind == 7 ? kRepeats[shape >> 5] : 1;
+    for (int n = repeats; n > 0 && file.size() < kLargestFile; n--) file += line;
+  }
+  if (file.size() > kLargestFile) file.resize(kLargestFile);
+  return file;
+}
+
+// ---- What the run should leave ----
 
 // A line ends at CR, and one LF right after the CR goes with it; the file
 // ends at its end or at its first 1Ah. Of each line 255 bytes are kept.
@@ -182,7 +218,8 @@ void CheckTheChecker(const std::string& file, size_t heap_size, const Expected& 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   size_t heap_size = data[0] == 0xFF ? kDefaultHeapSize : data[0] * 4096u;
-  std::string file(reinterpret_cast<const char*>(data + 1), size - 1);
+  Input in{data + 1, size - 1};
+  std::string file = ShapeMenuFile(in);
 
   ResetMemoryPlatform();
   SetMenuHeading(nullptr, 0);
@@ -205,6 +242,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Require(g_dos.heap_used <= g_dos.heap_size, "heap within its size");
 
   CheckTheChecker(file, heap_size, e);
+  // What the run reserved goes back within the input, or libFuzzer takes
+  // it for a leak and runs the input again to look.
   ResetMemoryPlatform();
   return 0;
 }
