@@ -10,6 +10,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -48,28 +49,31 @@ struct Expected {
 // ---- The file ----
 
 // Each line of the file is a record of the input: a byte that says its
-// kind, how it ends and, for a command line, how often it stands there,
-// then its text (a length byte and that many bytes). Kind 0 is an empty
-// line, then a comment, a menu header, the heading, a command line; kind 5
-// puts the text as it is, with no line end of its own, and kind 6 a 1Ah
-// mark before it (what follows is past the file's end); kind 7 is a
-// command line again. A line ends in CR LF, a lone CR, a lone LF or
-// nothing (it runs on into the next). A command line repeated 61 times
-// reaches a 61st command line, and three long ones the buffer's refill,
-// from a few bytes of input; the rest of the files stay small, and fast
-// to read.
+// kind, how it ends and how often it stands there, then its text (a length
+// byte and that many bytes). Kind 0 is an empty line, then a comment, a
+// menu header, the heading, a command line; kind 5 puts the text as it is,
+// with no line end of its own, and kind 6 a 1Ah mark before it (what
+// follows is past the file's end); kind 7 is a command line again. A line
+// ends in CR LF, a lone CR, a lone LF or nothing (it runs on into the
+// next). A command line may stand twice, or 61 times (cut to 32 bytes) for
+// a 61st command line; raw text may stand 128 times, for the reader's
+// buffer refill. Files stay small unless an input asks for a large one.
 std::string ShapeMenuFile(Input& in) {
   static const char* const kKindStarts[8] = {"", ";", "*", "#", "", "", "\x1A", ""};
   static const char* const kEnds[4] = {"\r\n", "\r", "\n", ""};
-  static const int kRepeats[8] = {1, 1, 1, 1, 1, 1, 2, 61};
   std::string file;
   while (in.size > 0 && file.size() < kLargestFile) {
     uint8_t shape = in.Byte();
     int kind = shape & 7;
+    int times = shape >> 5;
     std::string text = in.Field();
+    bool command = kind == 4 || kind == 7;
+    int repeats = 1;
+    if (command && times == 6) repeats = 2;
+    if (command && times == 7) repeats = 61, text.resize(std::min<size_t>(text.size(), 32));
+    if (kind == 5 && times == 7) repeats = 128;
     std::string line = kind == 0 ? std::string() : kKindStarts[kind] + text;
     if (kind != 5 && kind != 6) line += kEnds[(shape >> 3) & 3];
-    int repeats = kind == 4 || kind == 7 ? kRepeats[shape >> 5] : 1;
     for (int n = repeats; n > 0 && file.size() < kLargestFile; n--) file += line;
   }
   if (file.size() > kLargestFile) file.resize(kLargestFile);
