@@ -10,9 +10,9 @@
 //
 // Expansion: the number of arguments and the shift, then length-prefixed
 // fields: the line, the arguments, the environment entries. The line's
-// form for the shell keeps the values out of the line; and, for a quarter
-// of the inputs, a value built from the line's bytes goes through a table
-// of nested shell contexts in a real shell (each value once). What the line
+// form for the shell keeps the values out of the line; and, for one line
+// length in sixteen, a value built from the line's bytes goes through a
+// table of nested shell contexts in a real shell (each value once). What the line
 // asks for is decided by the line as written: the values a percent form
 // puts in never change it.
 //
@@ -371,18 +371,19 @@ bool RanBefore(size_t context, const char* shell, const std::string& value) {
 }
 
 // One context, one value built from the line's bytes, run by a real shell
-// (for a quarter of the inputs: a shell is slow): the value comes out as
-// exactly its bytes, and nothing else runs.
+// (for one line length in sixteen: a shell takes longer than all the rest
+// of an input): the value comes out as exactly its bytes, and nothing else
+// runs.
 void RunShellContext(const std::string& converted) {
-  if (converted.size() % 4 != 0) return;
-  size_t context_index = converted.size() / 4 % std::size(kShellContexts);
+  if (converted.size() % 16 != 0) return;
+  size_t context_index = converted.size() / 16 % std::size(kShellContexts);
   const ShellContext& context = kShellContexts[context_index];
   std::string value;
   for (size_t i = 0; i < converted.size() && i < 12; i++) {
     value += kShellPieces[static_cast<uint8_t>(converted[i]) % std::size(kShellPieces)];
   }
   if (!value.empty() && value.back() == '\n') value += 'a';  // $(...) drops it
-  const char* shell = converted.size() % 8 == 0 ? "/bin/bash" : "/bin/sh";
+  const char* shell = converted.size() % 32 == 0 ? "/bin/bash" : "/bin/sh";
   if (RanBefore(context_index, shell, value)) return;
   BatchArguments args;
   args.values = {"vlm", value};

@@ -256,15 +256,18 @@ void ModelWrite(Model& m, const uint8_t* bytes, int n, uint8_t* memory, int* col
   *row = w.row;
 }
 
+// Every cell of the window's stored rows: a blank in the current style.
 void CheckCleared(const Model& m) {
-  uint8_t attribute = Attribute(m);
+  uint8_t blanks[kBytesPerRow], styles[kBytesPerRow];
+  for (int i = 0; i < kBytesPerRow; i += 2) {
+    blanks[i] = ' ', blanks[i + 1] = 0;
+    styles[i] = Attribute(m), styles[i + 1] = 0;
+  }
+  size_t width = 2 * static_cast<size_t>(Width(m));
   for (int r = m.y1; r <= m.y2 && r <= kStoredRows; r++) {
-    for (int c = m.x1; c <= m.x2; c++) {
-      const uint8_t* cell = g_machine.text_memory + kBytesPerRow * (r - 1) + 2 * (c - 1);
-      Require(cell[0] == ' ' && cell[1] == 0, "cleared cell is a blank");
-      Require(cell[kAttributeArea] == attribute && cell[kAttributeArea + 1] == 0,
-              "cleared cell in the current style");
-    }
+    const uint8_t* row = g_machine.text_memory + kBytesPerRow * (r - 1) + 2 * (m.x1 - 1);
+    Require(memcmp(row, blanks, width) == 0, "cleared cell is a blank");
+    Require(memcmp(row + kAttributeArea, styles, width) == 0, "cleared cell in the current style");
   }
 }
 
