@@ -9,9 +9,11 @@
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fuzz_input.h"
@@ -32,18 +34,19 @@ constexpr uint16_t kRangeError = 201;   // a 61st command line in a menu
 constexpr size_t kLineKept = 255;
 constexpr size_t kCommandKept = 128;
 
+// What the store should hold, as pieces of the file's bytes.
 struct ExpectedMenu {
   uint8_t key_letter;
-  std::string title;
-  std::vector<std::string> commands;
+  std::string_view title;
+  std::vector<std::string_view> commands;
 };
 
 struct Expected {
   uint16_t exit_code = kReturned;
   bool has_root = true;
-  std::vector<std::string> root_commands;
+  std::vector<std::string_view> root_commands;
   std::vector<ExpectedMenu> menus;
-  std::string heading;
+  std::string_view heading;
 };
 
 // ---- The file ----
@@ -62,19 +65,24 @@ std::string ShapeMenuFile(Input& in) {
   static const char* const kKindStarts[8] = {"", ";", "*", "#", "", "", "\x1A", ""};
   static const char* const kEnds[4] = {"\r\n", "\r", "\n", ""};
   std::string file;
+  file.reserve(1024);
   while (in.size > 0 && file.size() < kLargestFile) {
     uint8_t shape = in.Byte();
     int kind = shape & 7;
     int times = shape >> 5;
-    std::string text = in.Field();
+    size_t length = in.Byte();
+    std::string_view text(reinterpret_cast<const char*>(in.data), std::min(length, in.size));
+    in.data += text.size(), in.size -= text.size();
     bool command = kind == 4 || kind == 7;
     int repeats = 1;
     if (command && times == 6) repeats = 2;
-    if (command && times == 7) repeats = 61, text.resize(std::min<size_t>(text.size(), 32));
+    if (command && times == 7) repeats = 61, text = text.substr(0, 32);
     if (kind == 5 && times == 7) repeats = 128;
-    std::string line = kind == 0 ? std::string() : kKindStarts[kind] + text;
-    if (kind != 5 && kind != 6) line += kEnds[(shape >> 3) & 3];
-    for (int n = repeats; n > 0 && file.size() < kLargestFile; n--) file += line;
+    size_t start = file.size();
+    if (kind != 0) file.append(kKindStarts[kind]).append(text);
+    if (kind != 5 && kind != 6) file += kEnds[(shape >> 3) & 3];
+    size_t line = file.size() - start;
+    for (int n = repeats; n > 1 && file.size() < kLargestFile; n--) file.append(file, start, line);
   }
   if (file.size() > kLargestFile) file.resize(kLargestFile);
   return file;
@@ -84,24 +92,25 @@ std::string ShapeMenuFile(Input& in) {
 
 // A line ends at CR, and one LF right after the CR goes with it; the file
 // ends at its end or at its first 1Ah. Of each line 255 bytes are kept.
-std::vector<std::string> SplitLines(const std::string& file) {
-  size_t end = file.find('\x1A');
-  if (end == std::string::npos) end = file.size();
-  std::vector<std::string> lines;
+// Each line in turn, as a piece of the file; false at the end.
+struct Lines {
+  std::string_view file;
   size_t at = 0;
-  while (at < end) {
+  size_t end = std::min(file.find('\x1A'), file.size());
+
+  bool Next(std::string_view* line) {
+    if (at >= end) return false;
     size_t cr = file.find('\r', at);
-    size_t stop = cr == std::string::npos || cr > end ? end : cr;
-    size_t kept = stop - at < kLineKept ? stop - at : kLineKept;
-    lines.push_back(file.substr(at, kept));
+    size_t stop = cr == std::string_view::npos || cr > end ? end : cr;
+    *line = file.substr(at, std::min(stop - at, kLineKept));
     at = stop;
     if (at < end) {
       at++;
       if (at < end && file[at] == '\n') at++;
     }
+    return true;
   }
-  return lines;
-}
+};
 
 uint8_t Capital(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 32) : c; }
 
@@ -120,7 +129,8 @@ Expected Expect(const std::string& file, size_t heap_size) {
     e.has_root = false;
     return e;
   }
-  for (const std::string& line : SplitLines(file)) {
+  Lines lines{file};
+  for (std::string_view line; lines.Next(&line);) {
     if (line.empty() || line[0] == ';') continue;
     if (line[0] == '*') {
       if (!reserve()) {
@@ -129,7 +139,7 @@ Expected Expect(const std::string& file, size_t heap_size) {
       }
       // "*" alone has no byte 2: the reader gives it a blank.
       uint8_t key = line.size() >= 2 ? Capital(static_cast<uint8_t>(line[1])) : ' ';
-      e.menus.push_back({key, line.size() > 3 ? line.substr(3) : "", {}});
+      e.menus.push_back({key, line.size() > 3 ? line.substr(3) : std::string_view(), {}});
     } else if (line[0] == '#') {
       e.heading = line.substr(1);
     } else if (e.menus.empty()) {
@@ -137,7 +147,7 @@ Expected Expect(const std::string& file, size_t heap_size) {
         e.root_commands.push_back(line.substr(0, kCommandKept));
       }
     } else {
-      std::vector<std::string>& commands = e.menus.back().commands;
+      std::vector<std::string_view>& commands = e.menus.back().commands;
       if (commands.size() == kMaxCommands) {
         e.exit_code = kRangeError;
         return e;
@@ -149,11 +159,12 @@ Expected Expect(const std::string& file, size_t heap_size) {
 }
 
 template <int N>
-bool Same(const ShortString<N>& s, const std::string& text) {
-  return s.length <= N && ShortText(s) == text;
+bool Same(const ShortString<N>& s, std::string_view text) {
+  return s.length <= N && s.length == text.size() &&
+         (text.empty() || memcmp(s.bytes, text.data(), text.size()) == 0);
 }
 
-void CheckCommands(const MenuRecord* record, const std::vector<std::string>& commands) {
+void CheckCommands(const MenuRecord* record, const std::vector<std::string_view>& commands) {
   Require(record->command_count <= kMaxCommands, "at most 60 commands a record");
   Require(record->command_count == commands.size(), "command count");
   for (size_t i = 0; i < commands.size(); i++) {
