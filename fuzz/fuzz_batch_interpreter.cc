@@ -10,9 +10,15 @@
 //
 // Expansion: the number of arguments and the shift, then length-prefixed
 // fields: the line, the arguments, the environment entries. The line's
-// form for the shell keeps the values out of the line; and, for a quarter
-// of the inputs, a value built from the line's bytes goes through a table
-// of nested shell contexts in a real shell.
+// form for the shell keeps the values out of the line; and, for one line
+// length in sixteen, a value built from the line's bytes goes through a
+// table of nested shell contexts in a real shell (each value once). What
+// the line asks for is decided by the line as written: the values a
+// percent form puts in never change it.
+//
+// With the second bit of the first byte set, the lines (of the file, or the
+// one line) are vlm's own: each begins with one of its command words,
+// then the field's bytes.
 #include <ctype.h>
 #include <dirent.h>
 #include <fcntl.h>
@@ -24,10 +30,12 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <set>
 #include <string_view>
 #include <vector>
 
 #include "fuzz_input.h"
+#include "vlm/batch_command.h"
 #include "vlm/batch_environment.h"
 #include "vlm/batch_expand.h"
 #include "vlm/batch_reader.h"
@@ -38,6 +46,35 @@ namespace {
 
 constexpr char kEndOfFileMark = 0x1A;
 constexpr int kLinesWalked = 64;  // each read opens the file afresh
+
+// ---- vlm's lines ----
+
+// The words vlm reads for itself, in the cases and with the separators a
+// batch file may give them, and a few it hands to the shell.
+const char* const kCommandWords[] = {
+    "", "@", "echo", "ECHO ", "@echo off", "echo on", "echo.", "echo ", "rem ", "REM",
+    "shift", "Shift ", "cd", "cd ", "CD\\", "cd..", "chdir ", "set", "set ", "SET ",
+    "set=", "export ", "export", "goto ", "goto:", "GOTO ", ":", ":label", "velmora ",
+    "velmora", "if ", "for ", "call ", "echo,", "set;", "cd=",
+};
+
+// One of vlm's lines: a command word, then bytes of the input.
+std::string CommandLine(Input& in) {
+  std::string line = kCommandWords[in.Byte() % std::size(kCommandWords)];
+  return line + in.Field();
+}
+
+// A batch file of vlm's lines, each with its end: CR LF, LF, CR, or none
+// (the next runs on), now and then a 1Ah.
+std::string CommandFile(Input& in) {
+  static const char* const kEnds[5] = {"\r\n", "\n", "\r", "", "\x1A"};
+  std::string file;
+  while (in.size > 0) {
+    uint8_t end = in.Byte();
+    file += CommandLine(in) + kEnds[end % 5];
+  }
+  return file;
+}
 
 // ---- Line reading ----
 
@@ -110,10 +147,10 @@ void CheckLine(const std::string& file, uint64_t offset, const BatchLine& line, 
   Require(line.cut == e.cut, "cut flag");
 }
 
-void FuzzLineReading(Input& in) {
+void FuzzLineReading(Input& in, bool commands) {
   uint64_t offset = in.Byte();
   offset |= static_cast<uint64_t>(in.Byte()) << 8;
-  std::string file = in.Bytes(in.size);
+  std::string file = commands ? CommandFile(in) : in.Bytes(in.size);
   // Mostly within the file, sometimes at or past its end.
   offset %= file.size() + 2;
   WriteScratchFile(file);
@@ -300,17 +337,30 @@ bool BashWouldRun(const std::string& word) {
   return shape && expansion;
 }
 
+// What a real shell was already given: each context, shell and value
+// runs once, since a run is slow and the inputs that lead to one often
+// differ only where the value does not come from.
+bool RanBefore(size_t context, const char* shell, const std::string& value) {
+  static std::set<std::string> ran;
+  if (ran.size() > 1000000) ran.clear();
+  return !ran.insert(std::to_string(context) + shell + '|' + value).second;
+}
+
 // One context, one value built from the line's bytes, run by a real shell
-// (for a quarter of the inputs: a shell is slow): the value comes out as
-// exactly its bytes, and nothing else runs.
+// (for one line length in sixteen: a shell takes longer than all the rest
+// of an input): the value comes out as exactly its bytes, and nothing else
+// runs.
 void RunShellContext(const std::string& converted) {
-  if (converted.size() % 4 != 0) return;
-  const ShellContext& context = kShellContexts[converted.size() / 4 % std::size(kShellContexts)];
+  if (converted.size() % 16 != 0) return;
+  size_t context_index = converted.size() / 16 % std::size(kShellContexts);
+  const ShellContext& context = kShellContexts[context_index];
   std::string value;
   for (size_t i = 0; i < converted.size() && i < 12; i++) {
     value += kShellPieces[static_cast<uint8_t>(converted[i]) % std::size(kShellPieces)];
   }
   if (!value.empty() && value.back() == '\n') value += 'a';  // $(...) drops it
+  const char* shell = converted.size() % 32 == 0 ? "/bin/bash" : "/bin/sh";
+  if (RanBefore(context_index, shell, value)) return;
   BatchArguments args;
   args.values = {"vlm", value};
   ShellLine line = ShellFormOfLine(context.line, args, BatchEnvironment());
@@ -321,7 +371,6 @@ void RunShellContext(const std::string& converted) {
     return;
   }
   Require(!code, "a value bash would run as code is refused");
-  const char* shell = converted.size() % 8 == 0 ? "/bin/bash" : "/bin/sh";
   std::string expected = std::string("[") + context.before + value + context.after + "]";
   Require(RunShellForm(shell, line, ShellDirectory()) == expected,
           "a value is exactly its text in every context");
@@ -339,10 +388,51 @@ void CheckShellForm(const std::string& converted, const BatchArguments& args,
   RunShellContext(converted);
 }
 
-void FuzzExpansion(Input& in) {
+// ---- What a line asks for ----
+
+bool SameCommand(const BatchCommand& a, const BatchCommand& b) {
+  return a.kind == b.kind && a.shown == b.shown && a.text == b.text && a.name == b.name &&
+         a.value == b.value && a.written == b.written;
+}
+
+// The line as written decides whether it is the shell's or one of vlm's
+// own, whatever the values put in; a shell line's text is taken from the
+// written line, for the shell form to fill.
+void CheckCommand(const std::string& converted, const std::string& expanded,
+                  const BatchArguments& args, const BatchEnvironment& env) {
+  BatchCommand command = ParseBatchLine(converted, expanded);
+  BatchArguments other_args = args;
+  for (std::string& value : other_args.values) value = "echo off";
+  BatchEnvironment other_env;
+  for (const std::string& entry : env.entries) {
+    size_t eq = entry.find('=');
+    other_env.entries.push_back(eq == std::string::npos ? entry : entry.substr(0, eq + 1) + ":x");
+  }
+  BatchCommand other = ParseBatchLine(converted, ExpandBatchLine(converted, other_args, other_env));
+  bool shell_line = command.kind == kBatchHostCommand;
+  Require(shell_line == (other.kind == kBatchHostCommand),
+          "the values a line is given never make it the shell's, nor vlm's own");
+  if (shell_line) {
+    Require(command.text == other.text && command.shown == other.shown,
+            "a shell line's text does not come from its values");
+    Require(converted.find(command.text.substr(command.text.rfind("echo ", 0) == 0 ? 5 : 0)) !=
+                std::string::npos,
+            "a shell line's text is the written line's");
+  }
+  if (expanded == converted) {
+    Require(SameCommand(command, ParseBatchLine(converted)), "a line without values reads alike");
+  }
+  std::string_view label = LabelOfLine(converted);
+  if (!label.empty()) {
+    Require(command.kind == kBatchNothing, "a label runs nothing");
+    Require(SameLabel(label, FoldCase(std::string(label))), "labels match in any case");
+  }
+}
+
+void FuzzExpansion(Input& in, bool commands) {
   int argument_count = in.Byte() % 16;
   int shifts = in.Byte() % 16;
-  std::string line = in.Field();
+  std::string line = commands ? CommandLine(in) : in.Field();
   BatchArguments args;
   size_t longest = 0;
   for (int i = 0; i < argument_count; i++) {
@@ -373,6 +463,7 @@ void FuzzExpansion(Input& in) {
   if (percents == 0) Require(expanded == converted, "a line without % stays");
   Require(expanded == ExpectExpansion(converted, args, env), "percent forms");
 
+  CheckCommand(converted, expanded, args, env);
   CheckShellForm(converted, args, env, percents);
 }
 
@@ -380,10 +471,12 @@ void FuzzExpansion(Input& in) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Input in{data, size};
-  if (in.Byte() & 1) {
-    FuzzLineReading(in);
+  uint8_t step = in.Byte();
+  bool commands = (step & 2) != 0;
+  if (step & 1) {
+    FuzzLineReading(in, commands);
   } else {
-    FuzzExpansion(in);
+    FuzzExpansion(in, commands);
   }
   return 0;
 }

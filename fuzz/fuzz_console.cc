@@ -3,20 +3,23 @@
 // DOS cursor and attribute also come from it, between a save and a restore
 // of the text screen. After every operation the cursor lies in the window,
 // the DOS cursor follows it and nothing outside the window has changed;
-// after a write, every cell and the cursor are where a model of the window
-// (its own rows, scrolled by dropping the top one) puts them; at
+// after a write, every byte of text memory and the cursor are where a model
+// of the window (its rows scrolled up, the top one dropped) puts them; at
 // the end the restore brings back every byte the save took, the 31 bytes
 // above it were never touched, and of the rest of the machine only the DOS
-// cursor bytes differ.
+// cursor bytes differ. One operation reads a key and takes a change of the
+// screen mode after it, as the terminal reports one; another ends the run,
+// as STOP or a request from outside does at the next write: the echo, the
+// exit code and what the console gives back are checked then.
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
-#include <deque>
 #include <vector>
 
 #include "fuzz_input.h"
+#include "platform/events.h"
 #include "platform/machine.h"
 #include "platform/memory/memory_host.h"
 #include "platform/shift_jis.h"
@@ -54,6 +57,13 @@ struct Model {
   // A lead byte at the end of one write joins the first byte of the next.
   bool lead_waiting;
   uint8_t lead;
+  // The run has ended (STOP, or a request from outside), with this code.
+  bool ended;
+  uint16_t exit_code;
+  // The screen mode a change put in force, and the keys read since.
+  bool mode_changed;
+  uint8_t mode_flags, rows_minus_one;
+  bool keys_read;
 };
 
 int Width(const Model& m) { return m.x2 - m.x1 + 1; }
@@ -155,12 +165,12 @@ struct Cell {
   uint8_t bytes[4];
 };
 
-// The window as the write sees it: its rows in order, top first. Rows past
-// what text memory keeps hold what reading them gives, a blank in the
-// current style, and keep nothing written to them.
+// The window as the write sees it, drawn on a copy of text memory: rows
+// counted from the window's top. A row past what text memory keeps reads
+// as a blank in the current style and keeps nothing written to it.
 struct WindowModel {
   const Model* m;
-  std::deque<std::vector<Cell>> rows;
+  uint8_t* memory;
   int column, row;  // the cursor, window-relative from 1
 };
 
@@ -168,50 +178,45 @@ Cell Blank(const Model& m) { return {{' ', 0, Attribute(m), 0}}; }
 
 bool Stored(const WindowModel& w, int index) { return w.m->y1 - 1 + index < kStoredRows; }
 
-WindowModel LoadWindow(const Model& m, const uint8_t* memory, int column, int row) {
-  WindowModel w{&m, {}, column, row};
-  for (int r = m.y1 - 1; r < m.y2; r++) {
-    std::vector<Cell> cells(Width(m), Blank(m));
-    for (int c = 0; c < Width(m) && r < kStoredRows; c++) {
-      const uint8_t* at = memory + kBytesPerRow * r + 2 * (m.x1 - 1 + c);
-      cells[c] = {{at[0], at[1], at[kAttributeArea], at[kAttributeArea + 1]}};
-    }
-    w.rows.push_back(cells);
-  }
-  return w;
+uint8_t* CellAt(const WindowModel& w, int index, int c) {
+  return w.memory + kBytesPerRow * (w.m->y1 - 1 + index) + 2 * (w.m->x1 - 1 + c);
 }
 
-void StoreWindow(const WindowModel& w, uint8_t* memory) {
-  const Model& m = *w.m;
-  for (int i = 0; i < Height(m) && Stored(w, i); i++) {
-    for (int c = 0; c < Width(m); c++) {
-      uint8_t* at = memory + kBytesPerRow * (m.y1 - 1 + i) + 2 * (m.x1 - 1 + c);
-      const Cell& cell = w.rows[i][c];
-      at[0] = cell.bytes[0], at[1] = cell.bytes[1];
-      at[kAttributeArea] = cell.bytes[2], at[kAttributeArea + 1] = cell.bytes[3];
-    }
-  }
+Cell CellOf(const WindowModel& w, int index, int c) {
+  if (!Stored(w, index)) return Blank(*w.m);
+  const uint8_t* at = CellAt(w, index, c);
+  return {{at[0], at[1], at[kAttributeArea], at[kAttributeArea + 1]}};
 }
 
-// Below the last row the window scrolls: every row moves up one and is
-// stored anew (its attribute's second byte 0), a blank row comes in.
+void SetCell(const WindowModel& w, int index, int c, const Cell& cell) {
+  if (!Stored(w, index)) return;
+  uint8_t* at = CellAt(w, index, c);
+  at[0] = cell.bytes[0], at[1] = cell.bytes[1];
+  at[kAttributeArea] = cell.bytes[2], at[kAttributeArea + 1] = cell.bytes[3];
+}
+
+// Below the last row the window scrolls: every row takes the one below it
+// and is stored anew (its attribute's second byte 0), the top one is gone
+// and a blank row comes in at the bottom.
 void ModelNextRow(WindowModel& w) {
-  if (w.row < Height(*w.m)) {
+  const Model& m = *w.m;
+  if (w.row < Height(m)) {
     w.row++;
     return;
   }
-  w.rows.pop_front();
-  w.rows.push_back(std::vector<Cell>(Width(*w.m), Blank(*w.m)));
-  for (std::vector<Cell>& cells : w.rows) {
-    for (Cell& cell : cells) cell.bytes[3] = 0;
+  for (int i = 0; i + 1 < Height(m); i++) {
+    for (int c = 0; c < Width(m); c++) {
+      Cell below = CellOf(w, i + 1, c);
+      below.bytes[3] = 0;
+      SetCell(w, i, c, below);
+    }
   }
+  for (int c = 0; c < Width(m); c++) SetCell(w, Height(m) - 1, c, Blank(m));
 }
 
 void ModelPut(WindowModel& w, uint16_t word) {
-  if (Stored(w, w.row - 1)) {
-    w.rows[w.row - 1][w.column - 1] = {{static_cast<uint8_t>(word),
-                                        static_cast<uint8_t>(word >> 8), Attribute(*w.m), 0}};
-  }
+  SetCell(w, w.row - 1, w.column - 1,
+          {{static_cast<uint8_t>(word), static_cast<uint8_t>(word >> 8), Attribute(*w.m), 0}});
   if (w.column < Width(*w.m)) {
     w.column++;
   } else {
@@ -223,7 +228,7 @@ void ModelPut(WindowModel& w, uint16_t word) {
 // What text memory and the cursor should be after the write.
 void ModelWrite(Model& m, const uint8_t* bytes, int n, uint8_t* memory, int* column,
                 int* row) {
-  WindowModel w = LoadWindow(m, memory, *column, *row);
+  WindowModel w{&m, memory, *column, *row};
   for (const Step& step : DecodeWrite(m, bytes, n)) {
     switch (step.kind) {
       case kStepCell:
@@ -247,20 +252,22 @@ void ModelWrite(Model& m, const uint8_t* bytes, int n, uint8_t* memory, int* col
         break;
     }
   }
-  StoreWindow(w, memory);
   *column = w.column;
   *row = w.row;
 }
 
+// Every cell of the window's stored rows: a blank in the current style.
 void CheckCleared(const Model& m) {
-  uint8_t attribute = Attribute(m);
+  uint8_t blanks[kBytesPerRow], styles[kBytesPerRow];
+  for (int i = 0; i < kBytesPerRow; i += 2) {
+    blanks[i] = ' ', blanks[i + 1] = 0;
+    styles[i] = Attribute(m), styles[i + 1] = 0;
+  }
+  size_t width = 2 * static_cast<size_t>(Width(m));
   for (int r = m.y1; r <= m.y2 && r <= kStoredRows; r++) {
-    for (int c = m.x1; c <= m.x2; c++) {
-      const uint8_t* cell = g_machine.text_memory + kBytesPerRow * (r - 1) + 2 * (c - 1);
-      Require(cell[0] == ' ' && cell[1] == 0, "cleared cell is a blank");
-      Require(cell[kAttributeArea] == attribute && cell[kAttributeArea + 1] == 0,
-              "cleared cell in the current style");
-    }
+    const uint8_t* row = g_machine.text_memory + kBytesPerRow * (r - 1) + 2 * (m.x1 - 1);
+    Require(memcmp(row, blanks, width) == 0, "cleared cell is a blank");
+    Require(memcmp(row + kAttributeArea, styles, width) == 0, "cleared cell in the current style");
   }
 }
 
@@ -278,7 +285,8 @@ void RunOperation(Input& in, Model& m) {
 
   uint8_t op = in.Byte();
   bool near = (op & 0x80) != 0;
-  switch (op % 9) {
+  int kind = op % 11;
+  switch (kind) {
     case 0: {
       uint8_t x1 = Coordinate(in.Byte(), near, kScreenColumns);
       uint8_t y1 = Coordinate(in.Byte(), near, m.row_limit);
@@ -348,17 +356,80 @@ void RunOperation(Input& in, Model& m) {
               "the write leaves the cursor after what it drew");
       break;
     }
+    case 9: {
+      // STOP, or a request to end from outside, arrives and is taken at
+      // the next write, which is then not drawn: STOP echoes "^C" and a
+      // line end at the cursor (a lead byte left waiting is dropped) and
+      // ends the run with 255, SIGTERM and SIGHUP with 143 and 129.
+      static const char kEvents[3] = {'S', 'T', 'H'};
+      static const uint16_t kCodes[3] = {255, 143, 129};
+      int event = in.Byte() % 3;
+      g_memory_host.pending_input_events = std::string(1, kEvents[event]);
+      static uint8_t expected[kTextMemorySize];
+      memcpy(expected, before, kTextMemorySize);
+      if (kEvents[event] == 'S') {
+        m.lead_waiting = false;
+        static const uint8_t kEcho[] = {'^', 'C', '\r', '\n'};
+        ModelWrite(m, kEcho, sizeof kEcho, expected, &column, &row);
+      }
+      m.exit_code = RunAsProcess([&]() { ConsoleWrite(std::string_view("never drawn")); });
+      m.ended = true;
+      Require(m.exit_code == kCodes[event], "the run ends with the code of what ended it");
+      Require(memcmp(expected, g_machine.text_memory, kTextMemorySize) == 0,
+              "STOP echoes ^C, an end from outside draws nothing");
+      Require(ConsoleCursorColumn() == column && ConsoleCursorRow() == row,
+              "the cursor after the echo");
+      Require(g_machine.key_count == 0, "STOP is not left among the keys");
+      break;
+    }
+    case 10: {
+      // A key typed, then the terminal changes to a screen of 20, 25 or
+      // 31 rows (high resolution): the key is read first, the change is
+      // taken at the next wait for a key and puts its mode in force, and
+      // the console keeps its window, now within the new row limit or not.
+      static const char kModes[3] = {'0', '5', '1'};
+      static const uint8_t kRowsMinusOne[3] = {19, 24, 30};
+      int mode = in.Byte() % 3;
+      uint8_t key_code = in.Byte();
+      uint8_t character = in.Byte();
+      Require(g_machine.key_count == 0, "no key waits before one is typed");
+      PushKey(key_code, character);
+      g_memory_host.pending_input_events = std::string(1, kModes[mode]);
+      Require(BiosReadKey() == (key_code << 8 | character), "the key typed before the change");
+      bool waited = false;
+      try {
+        BiosReadKey();
+      } catch (const KeysExhausted&) {
+        waited = true;
+      }
+      Require(waited, "no key after the change");
+      m.keys_read = true;
+      m.mode_changed = true;
+      m.rows_minus_one = kRowsMinusOne[mode];
+      m.mode_flags = static_cast<uint8_t>(mode == 2 ? m.mode_flags | kHighResolutionBit
+                                                    : m.mode_flags & ~kHighResolutionBit);
+      Require(WorkByte(kWorkTextRowsMinusOne) == m.rows_minus_one &&
+                  WorkByte(kWorkModeFlags) == m.mode_flags,
+              "the change puts its mode in force");
+      Require(g_memory_host.pending_input_events.empty(), "the change is taken once");
+      int limit = m.rows_minus_one == 19 ? 20 : mode == 2 ? 31 : 56;
+      if (WorkByte(kWorkFunctionKeyLine) != 0) limit--;
+      m.row_limit = ConsoleRowLimit();
+      Require(m.row_limit == limit, "the row limit of the new mode");
+      break;
+    }
   }
 
-  bool may_draw = op % 9 == 2 || op % 9 == 8;
-  if (!may_draw) {
+  // A write and an ending were compared whole; every other operation but
+  // the clearing changes no byte of text memory.
+  if (kind == 2) {
+    Require(ConsoleCursorColumn() == 1 && ConsoleCursorRow() == 1, "clearing homes the cursor");
+    CheckOutsideWindow(m, before);
+  } else if (kind != 8 && kind != 9) {
     Require(memcmp(before, g_machine.text_memory, kTextMemorySize) == 0,
             "only writes and clearing change text memory");
     Require(ConsoleCursorColumn() == column && ConsoleCursorRow() == row, "cursor placed");
-  } else if (op % 9 == 2) {
-    Require(ConsoleCursorColumn() == 1 && ConsoleCursorRow() == 1, "clearing homes the cursor");
   }
-  CheckOutsideWindow(m, before);
   CheckCursor(m);
 }
 
@@ -382,6 +453,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SetWorkByte(kWorkAttribute, attribute);
   FillTextMemory(in.Byte());
 
+  // What DOS had, unlike the console's own, which it puts in force while
+  // it runs.
+  uint8_t dos_function_keys[sizeof g_machine.function_keys];
+  for (size_t i = 0; i < sizeof g_machine.function_keys; i++) {
+    g_machine.function_keys[i] = static_cast<uint8_t>(0x41 + i);
+  }
+  memcpy(dos_function_keys, g_machine.function_keys, sizeof dos_function_keys);
+
   uint16_t code = RunAsProcess([&]() {
     ConsoleInit();
     Model m{};
@@ -397,6 +476,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     m.reverse = (attribute & kAttrReverse) != 0;
     m.underline = (attribute & kAttrUnderline) != 0;
     m.double_byte = true;
+    m.mode_flags = WorkByte(kWorkModeFlags);
     CheckCursor(m);
 
     // Everything the console may not touch, taken after it has set itself
@@ -409,7 +489,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             "the save copies text memory");
     Require(GuardsIntact(), "the save stays within its buffer");
 
-    while (in.size > 0) RunOperation(in, m);
+    while (in.size > 0 && !m.ended) RunOperation(in, m);
+    if (m.ended) {
+      // The console's exit handler ran: DOS's keys are back, the display
+      // stopped, and the break goes to nobody.
+      Require(memcmp(g_machine.function_keys, dos_function_keys, sizeof dos_function_keys) == 0,
+              "the end gives DOS its function keys back");
+      Require(g_memory_host.display_stopped, "the end stops the display");
+      Require(g_machine.break_handler == nullptr, "the break vector goes back");
+      return;
+    }
 
     RestoreTextScreen(g_saved.buffer);
     Require(GuardsIntact(), "the restore stays within its buffer");
@@ -417,12 +506,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             "the restore brings back the screen, the bytes above it untouched");
     untouched.work_area[kWorkCursorRow] = g_machine.work_area[kWorkCursorRow];
     untouched.work_area[kWorkCursorColumn] = g_machine.work_area[kWorkCursorColumn];
+    if (m.mode_changed) {
+      untouched.work_area[kWorkModeFlags] = m.mode_flags;
+      untouched.work_area[kWorkTextRowsMinusOne] = m.rows_minus_one;
+    }
     Require(memcmp(untouched.work_area, g_machine.work_area, kWorkAreaSize) == 0,
-            "work area untouched but for the DOS cursor");
-    Require(memcmp(untouched.keys, g_machine.keys, sizeof g_machine.keys) == 0 &&
-                untouched.key_first == g_machine.key_first &&
-                untouched.key_count == g_machine.key_count,
-            "key buffer untouched");
+            "work area untouched but for the DOS cursor and the screen mode");
+    if (m.keys_read) {
+      Require(g_machine.key_count == 0, "the keys typed were read");
+    } else {
+      Require(memcmp(untouched.keys, g_machine.keys, sizeof g_machine.keys) == 0 &&
+                  untouched.key_first == g_machine.key_first &&
+                  untouched.key_count == g_machine.key_count,
+              "key buffer untouched");
+    }
     Require(!g_machine.stop_pending && g_machine.break_handler == untouched.break_handler &&
                 g_machine.host_end == kHostEndNone,
             "no break and no end request");

@@ -3,7 +3,9 @@
 // name and a raw environment block. Every path operation is checked for
 // its capacities and shape, and against a model of the path rules worked
 // out another way: on the path's characters decoded once, and on the
-// environment's entries as a list.
+// environment's entries as a list. The DOS limit that cut a path on its
+// way (79, 67 or 12 bytes) is the one the model finds, and a cut path is
+// noted for the user, a whole one not.
 //
 // Input: flags, path length, name length, the path, the name, the block.
 #include <ctype.h>
@@ -56,9 +58,10 @@ struct Split {
 
 // The directory runs to the last backslash that is a character of its own;
 // the path's last character never counts, so a backslash there stays in
-// the name.
-Split ExpectSplit(const std::string& path) {
-  std::vector<std::string> characters = PathCharacters(Cut(path, 79));
+// the name. The path is cut to 79 bytes first, as DOS holds it (`uncut`:
+// not, to see what the cut took).
+Split ExpectSplit(const std::string& path, bool uncut = false) {
+  std::vector<std::string> characters = PathCharacters(uncut ? path : Cut(path, 79));
   size_t directory = 0;
   for (size_t i = 0; i + 1 < characters.size(); i++) {
     if (characters[i] == "\\") directory = i + 1;
@@ -109,6 +112,36 @@ std::string ExpectDirectory(const std::string& variable) {
   std::vector<std::string> characters = PathCharacters(d);
   if (!d.empty() && characters.back() != "\\") d = Cut(d + "\\", 67);
   return d;
+}
+
+// A directory from the variable is cut to 67 bytes, its backslash
+// included.
+uint16_t ExpectEnvironmentLimit(const std::string& variable) {
+  std::string value = ExpectLookup(variable);
+  std::vector<std::string> characters = PathCharacters(value);
+  size_t whole = value.size() + (!value.empty() && characters.back() != "\\" ? 1 : 0);
+  return whole > 67 ? 67 : 0;
+}
+
+// The DOS limit that cut the menu file's path on its way there, or 0: the
+// argument is cut to 79 bytes, its directory to 67, its name to 12, and a
+// directory from VELMPATH to 67.
+uint16_t ExpectMenuLimit(const std::string& first) {
+  if (first.size() > 79) return 79;
+  Split split = ExpectSplit(first);
+  if (split.directory_size > 67) return 67;
+  if (first.size() - split.directory_size > 12) return 12;
+  return split.directory_size == 0 ? ExpectEnvironmentLimit("velmpath") : 0;
+}
+
+// The batch file goes into the program's directory: the limit that cut
+// it, or 0. Cutting the program's path to 79 bytes may end its directory
+// elsewhere; the name is not used.
+uint16_t ExpectBatchLimit(const std::string& own) {
+  size_t directory = ExpectSplit(own).directory_size;
+  if (ExpectSplit(own, true).directory_size != directory) return 79;
+  if (directory > 67) return 67;
+  return directory == 0 ? ExpectEnvironmentLimit("batpath") : 0;
 }
 
 std::vector<std::string> ExpectArguments(const std::string& tail) {
@@ -186,6 +219,17 @@ void CheckFilePaths(const std::string& tail) {
   if (batch.directory.empty()) batch.directory = ExpectDirectory("batpath");
   ShortString<74> batch_path = BatchFilePath();
   Require(ShortText(batch_path) == batch.directory + "vlm.bat", "batch file path");
+
+  uint16_t menu_limit = MenuFilePathLimit();
+  Require(menu_limit == ExpectMenuLimit(first), "the limit that cut the menu file's path");
+  Require(BatchFilePathLimit() == ExpectBatchLimit(own), "the limit that cut the batch path");
+  // A cut is noted for the user with its path; a whole path is not.
+  NoteCutPath(menu_path, menu_limit);
+  std::vector<std::string> expected_notes;
+  if (menu_limit != 0) {
+    expected_notes.push_back(ShortText(menu_path) + "|" + std::to_string(menu_limit));
+  }
+  Require(g_memory_host.path_cuts == expected_notes, "a cut path is noted, a whole one not");
 }
 
 }  // namespace

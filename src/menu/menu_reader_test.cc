@@ -357,6 +357,15 @@ TEST_F(MenuReaderTest, AFileNotAsItsWriterMeantLeavesTheHostAHint) {
       {"LF only", "*a A\nx\n", "has lines that end in LF alone"},
       {"LF only, no menus", "x\ny\n", "has no menus, and its lines end in LF alone"},
       {"UTF-8", "*a \xE4\xBD\x9C\xE6\xA5\xAD\r\nx\r\n", "looks like UTF-8, not Shift-JIS"},
+      // Half-width kana that read as UTF-8, then a kanji whose two bytes
+      // begin a three-byte sequence: the line ends there, nothing was cut
+      // off it, so the file is no UTF-8.
+      {"Shift-JIS whose last character only looks cut", "*a \xC2\xB1\xE3\x81\r\nx\r\n",
+       nullptr},
+      // The same two bytes kept where the line was cut at 255 are UTF-8 still.
+      {"UTF-8 cut with its line",
+       "*a " + std::string(248, 'a') + "\xC2\xB1\xE3\x81\x82\r\nx\r\n",
+       "looks like UTF-8, not Shift-JIS"},
       {"mixed LF is no hint", "*a A\r\nx\ny\r\n", nullptr},
   };
   for (const Case& c : cases) {

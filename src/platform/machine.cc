@@ -5,14 +5,27 @@
 
 Pc98Machine g_machine;
 
-void ResetMachine() {
-  memset(&g_machine, 0, sizeof g_machine);
+namespace {
+
+Pc98Machine MachineAtStart() {
+  Pc98Machine m;
+  memset(&m, 0, sizeof m);
   for (int cell = 0; cell < kAttributeArea; cell += 2) {
-    g_machine.text_memory[cell] = ' ';
-    g_machine.text_memory[kAttributeArea + cell] = kAttrWhite;
+    m.text_memory[cell] = ' ';
+    m.text_memory[kAttributeArea + cell] = kAttrWhite;
   }
-  g_machine.work_area[kWorkTextRowsMinusOne] = 24;
-  g_machine.work_area[kWorkAttribute] = kAttrWhite;
+  m.work_area[kWorkTextRowsMinusOne] = 24;
+  m.work_area[kWorkAttribute] = kAttrWhite;
+  return m;
+}
+
+}  // namespace
+
+// Laid out once and copied: the tests and the fuzz targets reset the
+// machine for every case.
+void ResetMachine() {
+  static const Pc98Machine at_start = MachineAtStart();
+  memcpy(&g_machine, &at_start, sizeof g_machine);
 }
 
 uint8_t WorkByte(int address) { return g_machine.work_area[address]; }

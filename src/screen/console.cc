@@ -82,22 +82,26 @@ void SetDosCursor() {
 
 int CellOffset(int row, int column) { return kBytesPerRow * row + 2 * column; }
 
-void StoreCell(int row, int column, uint16_t word, uint8_t attribute) {
-  if (row > kLastStoredRow) return;
-  uint8_t* cell = g_machine.text_memory + CellOffset(row, column);
+void PutCellBytes(uint8_t* cell, uint16_t word, uint8_t attribute) {
   cell[0] = static_cast<uint8_t>(word);
   cell[1] = static_cast<uint8_t>(word >> 8);
   cell[kAttributeArea] = attribute;
   cell[kAttributeArea + 1] = 0;
 }
 
+void StoreCell(int row, int column, uint16_t word, uint8_t attribute) {
+  if (row > kLastStoredRow) return;
+  PutCellBytes(g_machine.text_memory + CellOffset(row, column), word, attribute);
+}
+
 // Row r of the window, columns x1 to x2, takes the content of row r + 1. A
 // row that is kept nowhere reads as blank.
 void CopyRowUp(int to_row) {
   int from_row = to_row + 1;
+  uint8_t blank_attribute = CurrentAttribute();
   for (int c = g_console.x1 - 1; c < g_console.x2; c++) {
     if (from_row > kLastStoredRow) {
-      StoreCell(to_row, c, ' ', CurrentAttribute());
+      StoreCell(to_row, c, ' ', blank_attribute);
       continue;
     }
     const uint8_t* from = g_machine.text_memory + CellOffset(from_row, c);
@@ -106,10 +110,13 @@ void CopyRowUp(int to_row) {
   }
 }
 
+// A row kept nowhere is passed over once, not cell by cell: clearing the
+// screen blanks thousands of cells.
 void BlankRow(int row) {
-  for (int c = g_console.x1 - 1; c < g_console.x2; c++) {
-    StoreCell(row, c, ' ', CurrentAttribute());
-  }
+  if (row > kLastStoredRow) return;
+  uint8_t attribute = CurrentAttribute();
+  uint8_t* cell = g_machine.text_memory + CellOffset(row, g_console.x1 - 1);
+  for (int c = g_console.x1; c <= g_console.x2; c++, cell += 2) PutCellBytes(cell, ' ', attribute);
 }
 
 void ScrollWindowUp() {

@@ -2,10 +2,14 @@
 """Drives the real programs in a real terminal: tmux with send-keys and
 capture-pane. Every test reads what the terminal shows, nothing else."""
 
+import fcntl
 import os
+import shlex
 import shutil
+import signal
 import subprocess
 import tempfile
+import termios
 import time
 import unittest
 import uuid
@@ -87,11 +91,27 @@ def sjis(text):
 class Terminal:
     """One tmux server with one window of the given size, running a plain
     shell in `cwd` with `env` added to a small clean environment; as the
-    user and group `uid` when given (the server runs as root)."""
+    user and group `uid` when given (the server runs as root).
+
+    The shell counts its prompts in a file of the harness's own, outside
+    the commands' environment and the terminal: a prompt after the last
+    Enter is how a test knows that what it started has ended, however fast
+    or slow."""
 
     def __init__(self, cwd, width=80, height=25, env=None, uid=None):
         self.socket = "velmora-e2e-" + uuid.uuid4().hex[:12]
         self.cwd = cwd
+        self.own = tempfile.mkdtemp(prefix="velmora-e2e-shell-")
+        self.prompts = os.path.join(self.own, "prompts")
+        with open(self.prompts, "w"):
+            pass
+        if uid is not None:
+            for path in (self.own, self.prompts):
+                os.chown(path, uid, uid)
+        self.prompts_before = 0  # when the last Enter was sent
+        # A builtin with a redirection: no process, and $? as it was. Taken
+        # out of the environment at the first prompt, before any command.
+        count_prompts = "export -n PROMPT_COMMAND; printf . >> " + shlex.quote(self.prompts)
         base = {
             "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
             "HOME": cwd,
@@ -111,7 +131,7 @@ class Terminal:
         if uid is not None:
             args += ["setpriv", "--reuid=%d" % uid, "--regid=%d" % uid, "--clear-groups"]
         args += ["env", "-i"] + ["%s=%s" % kv for kv in base.items()] + [
-            "bash", "--norc", "--noprofile"]
+            "PROMPT_COMMAND=" + count_prompts, "bash", "--norc", "--noprofile"]
         self.tmux(*args)
         self.tmux("set-option", "-g", "status", "off")
         self.wait_for(lambda screen: "$" in screen, what="the prompt")
@@ -123,14 +143,26 @@ class Terminal:
 
     def close(self):
         self.tmux("kill-server", check=False)
+        shutil.rmtree(self.own, ignore_errors=True)
+
+    def prompt_count(self):
+        """How many prompts the shell has shown."""
+        try:
+            return os.path.getsize(self.prompts)
+        except OSError:
+            return 0
 
     def type(self, text, enter=False):
         if text:
             self.tmux("send-keys", "-l", "--", text)
         if enter:
-            self.tmux("send-keys", "Enter")
+            self.keys("Enter")
 
     def keys(self, *names):
+        if "Enter" in names:
+            # Whatever this Enter ends, a command line or a running
+            # program's input, the shell's next prompt comes after it.
+            self.prompts_before = self.prompt_count()
         self.tmux("send-keys", *names)
 
     def run(self, command):
@@ -176,6 +208,50 @@ class Terminal:
                              stdout=subprocess.PIPE, text=True).stdout.split()
         return out[-1] if out else ""
 
+    def descendants(self):
+        """The processes below the shell, as (pid, parent pid, name)."""
+        shell = self.tmux("display-message", "-p", "#{pane_pid}").stdout.strip()
+        table = process_table()
+        below = {shell}
+        found = []
+        grew = True
+        while grew:
+            grew = False
+            for pid, parent, name in table:
+                if parent in below and pid not in below:
+                    below.add(pid)
+                    found.append((pid, parent, name))
+                    grew = True
+        return found
+
+    def wait_for_process(self, name, caught=0, ignored=0, sleeping=False, timeout=10.0):
+        """The pid of a process named `name` below the shell once it catches
+        the signals of the mask `caught` and ignores those of `ignored`,
+        and, with `sleeping`, sleeps in a call that waits."""
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            for pid, _, found in self.descendants():
+                if found != name:
+                    continue
+                fields = process_status(pid)
+                if (signal_set(fields, "SigCgt") & caught != caught or
+                        signal_set(fields, "SigIgn") & ignored != ignored):
+                    continue
+                if sleeping and not fields.get("State", "").startswith("S"):
+                    continue
+                return pid
+            time.sleep(0.02)
+        raise AssertionError("no %s got going; the screen shows:\n%s" % (name, self.screen()))
+
+    def pending_input(self):
+        """How many bytes typed at the terminal nobody has read yet (in the
+        shell's line mode: those of whole lines)."""
+        fd = os.open(self.tty(), os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
+        try:
+            return int.from_bytes(fcntl.ioctl(fd, termios.FIONREAD, b"\0" * 4), "little")
+        finally:
+            os.close(fd)
+
     def wait_for(self, predicate, timeout=10.0, what="the screen"):
         deadline = time.time() + timeout
         screen = ""
@@ -190,11 +266,14 @@ class Terminal:
         return self.wait_for(lambda s: text in s, timeout, repr(text))
 
     def wait_idle(self, timeout=10.0):
-        """Waits until the shell is back at its prompt (nothing running)."""
+        """Waits until what the last Enter started has ended: the shell has
+        shown its next prompt, runs nothing in the foreground, and the main
+        screen is back. For the pane's own bash; a shell it execs counts no
+        prompts."""
         deadline = time.time() + timeout
         while time.time() < deadline:
-            if self.pane_dead_or_idle() == "bash" and not self.alternate_screen():
-                time.sleep(0.1)
+            if (self.prompt_count() > self.prompts_before and
+                    self.pane_dead_or_idle() == "bash" and not self.alternate_screen()):
                 return
             time.sleep(0.05)
         raise AssertionError("still running:\n" + self.screen())
@@ -211,6 +290,17 @@ class Terminal:
         raise AssertionError(screen)
 
 
+def wait_until(condition, what, timeout=10.0):
+    """Waits until `condition()` holds; fails naming `what` when it does not
+    within the timeout."""
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        if condition():
+            return
+        time.sleep(0.05)
+    raise AssertionError("timed out waiting for " + what)
+
+
 def process_status(pid):
     """The fields of /proc/PID/status (State, SigCgt, ...); {} once gone."""
     fields = {}
@@ -222,6 +312,55 @@ def process_status(pid):
     except OSError:
         pass
     return fields
+
+
+def signal_set(fields, name):
+    """A signal mask of the process's status fields: SigCgt for the signals
+    it catches, SigIgn for those it ignores."""
+    return int(fields.get(name, "0"), 16)
+
+
+def signal_mask(*signals):
+    """The mask of /proc/PID/status that holds these signals."""
+    mask = 0
+    for number in signals:
+        mask |= 1 << (number - 1)
+    return mask
+
+
+# The signals that end a run: velmora catches them once it has set up.
+ENDING_SIGNALS = signal_mask(signal.SIGINT, signal.SIGTERM, signal.SIGHUP)
+
+
+def bytes_read(pid):
+    """How many bytes the process has read so far (rchar of /proc/PID/io);
+    None once it is gone."""
+    try:
+        with open("/proc/%s/io" % pid) as f:
+            for line in f:
+                if line.startswith("rchar:"):
+                    return int(line.split()[1])
+    except OSError:
+        pass
+    return None
+
+
+def process_table():
+    """Every process as (pid, parent pid, name), read from /proc."""
+    table = []
+    for pid in os.listdir("/proc"):
+        if not pid.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % pid) as f:
+                stat = f.read()
+        except OSError:
+            continue
+        # The name is in parentheses and may hold blanks and parentheses.
+        name = stat[stat.index("(") + 1:stat.rindex(")")]
+        parent = stat[stat.rindex(")") + 2:].split()[1]
+        table.append((pid, parent, name))
+    return table
 
 
 def session_key(tty):

@@ -9,12 +9,10 @@ import os
 import signal
 import time
 
-from harness import FIVE_MENUS, HEADER, TerminalTest, process_status
+from harness import ENDING_SIGNALS, FIVE_MENUS, HEADER, TerminalTest
 
 # How each request to end is sent, and the status the shell sees.
 ENDINGS = [("Ctrl-C", 255), (signal.SIGTERM, 143), (signal.SIGHUP, 129)]
-
-ENDING_SIGNALS = 1 << (signal.SIGINT - 1) | 1 << (signal.SIGTERM - 1) | 1 << (signal.SIGHUP - 1)
 
 
 class EndingTest(TerminalTest):
@@ -23,16 +21,7 @@ class EndingTest(TerminalTest):
         taken the signals that end a run (and, when `waits`, sleeps in a
         call that waits)."""
         self.term.run(command + "; echo status=$?")
-        deadline = time.time() + 10
-        while time.time() < deadline:
-            pid = self.term.child_of_shell("velmora")
-            fields = process_status(pid) if pid else {}
-            caught = int(fields.get("SigCgt", "0"), 16)
-            sleeping = fields.get("State", "").startswith("S")
-            if caught & ENDING_SIGNALS == ENDING_SIGNALS and (sleeping or not waits):
-                return pid
-            time.sleep(0.02)
-        self.fail("velmora did not get going:\n" + self.term.screen())
+        return self.term.wait_for_process("velmora", caught=ENDING_SIGNALS, sleeping=waits)
 
     def end(self, pid, how):
         if how == "Ctrl-C":

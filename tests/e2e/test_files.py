@@ -7,7 +7,7 @@ import os
 import subprocess
 import unittest
 
-from harness import HEADER, TerminalTest
+from harness import HEADER, TerminalTest, can_change_user, needs
 
 OLD = HEADER + b"echo the last pick\r\n"
 
@@ -76,6 +76,7 @@ class FailureCodes(TerminalTest):
         self.assert_report_and_english_line(5, "vlm.bat: Is a directory")
         self.assertEqual(self.term.last_status(), 5)
 
+    @needs(can_change_user(), "root and setpriv, to run as another user")
     def test_5_read_only_batch_file_for_an_ordinary_user(self):
         # Root passes file modes by, so the run is an unprivileged user's.
         for path in (self.dir, self.bin, self.work):

@@ -7,7 +7,7 @@ import os
 import subprocess
 import unittest
 
-from harness import HEADER, NOBODY, TerminalTest, sjis, terminal_modes
+from harness import HEADER, NOBODY, TerminalTest, can_change_user, needs, sjis, terminal_modes
 
 OLD = HEADER + b"echo the last pick\r\n"
 
@@ -322,6 +322,7 @@ class Diagnostics(HelpTest):
                          "(VELMPATH, or a drive mapped with VELMORA_DRIVES, can name a "
                          "directory with blanks in it)\n" % os.path.realpath(self.work))
 
+    @needs(can_change_user(), "root and setpriv, to run as another user")
     def test_a_read_only_batch_file_is_named(self):
         for directory in (self.dir, self.bin, self.work):
             os.chmod(directory, 0o755)

@@ -7,10 +7,9 @@ import shutil
 import signal
 import subprocess
 import tempfile
-import time
 import unittest
 
-from harness import BIN, HEADER, Terminal, private_directory, read_file, session_dir
+from harness import BIN, HEADER, Terminal, private_directory, read_file, session_dir, signal_mask
 
 # Writes vlm.bat into the session directory vlm names, as velmora does:
 # from byte 0, the header lines, then (with a menu file) the menu's lines as
@@ -367,11 +366,16 @@ class Interrupt(InterpreterTest):
         self.term.close()
         super().tearDown()
 
-    def start(self, content):
+    def start(self, content, trapped=False):
+        """Runs the batch and types Ctrl-C once its `sleep` runs. With
+        `trapped`, the sleep is one put in the background after a trap: the
+        shell has it ignore Ctrl-C, and once it runs the trap is set (a
+        shell waiting for a command catches SIGINT with or without one)."""
         self.write("t.bat", content)
         self.term.run("clear; %s --batch t.bat" % self.vlm)
         self.term.wait_for_text("started")
-        time.sleep(0.3)
+        self.term.wait_for_process(
+            "sleep", ignored=signal_mask(signal.SIGINT) if trapped else 0)
         self.term.keys("C-c")
         self.term.wait_idle()
 
@@ -386,7 +390,7 @@ class Interrupt(InterpreterTest):
             b"@echo off",
             b"echo started",
             b"trap 'exit 4' INT; sleep 30 & wait",
-            b"echo.after"))
+            b"echo.after"), trapped=True)
         self.term.wait_for_text("after")
         self.assertEqual(self.term.last_status(), 4)
 

@@ -6,7 +6,7 @@ import os
 import threading
 import time
 
-from harness import HEADER, TerminalTest, process_status
+from harness import HEADER, TerminalTest, wait_until
 
 MENU = [b"*a one", b"echo one", b"*b two", b"echo two", b"*c three", b"echo three"]
 
@@ -14,9 +14,15 @@ MENU = [b"*a one", b"echo one", b"*b two", b"echo two", b"*c three", b"echo thre
 class TypeAhead(TerminalTest):
     def test_keys_typed_before_the_start_are_read_in_order(self):
         self.write("MAIN.MNU", self.menu(MENU))
-        self.term.run("sleep 1; velmora MAIN.MNU; echo status=$?")
-        # Typed while sleep still runs, in the shell's own terminal mode.
+        gate = os.path.join(self.work, "gate")
+        os.mkfifo(gate)
+        self.term.run("cat gate; velmora MAIN.MNU; echo status=$?")
+        # Typed while the command before it still runs, in the shell's own
+        # terminal mode, and there as one whole line before velmora starts.
+        self.term.wait_for_process("cat")
         self.term.keys("Down", "Down", "Up", "Down", "Down", "Enter")
+        wait_until(lambda: self.term.pending_input() >= 16, "the keys at the terminal")
+        os.close(os.open(gate, os.O_WRONLY))
         self.term.wait_for_text("status=0")
         self.assertEqual(self.batch(), HEADER + b"echo three\r\n")
         self.assert_terminal_normal()
@@ -27,16 +33,9 @@ class TypeAhead(TerminalTest):
         self.term.run("velmora F.MNU; echo status=$?")
         # The keys must come while velmora waits for the file, or the test
         # shows nothing about keys typed during the read.
-        deadline = time.time() + 20
-        while True:
-            pid = self.term.child_of_shell("velmora")
-            if pid and process_status(pid).get("State", "").startswith("S"):
-                break
-            if time.time() > deadline:
-                self.fail("velmora never waited for the FIFO:\n" + self.term.screen())
-            time.sleep(0.02)
+        self.term.wait_for_process("velmora", sleeping=True, timeout=20)
         self.term.keys("Down", "Enter")
-        time.sleep(0.2)  # lets the keys reach the terminal first; not needed for the result
+        wait_until(lambda: self.term.pending_input() >= 4, "the keys at the terminal")
         def write_menu():
             with open(fifo, "wb") as f:
                 f.write(self.menu(MENU))

@@ -6,9 +6,8 @@ terminal gone without a SIGHUP. Read on the real terminal throughout."""
 import os
 import signal
 import subprocess
-import time
 
-from harness import HEADER, TerminalTest, process_status
+from harness import ENDING_SIGNALS, HEADER, TerminalTest, bytes_read, process_status, wait_until
 
 MENU = [b"*a one", b"echo one", b"*b two", b"echo two", b"*c three", b"echo three"]
 
@@ -17,13 +16,8 @@ def stopped(pid):
     return process_status(pid).get("State", "").startswith("T")
 
 
-def wait_until(condition, what, timeout=10.0):
-    deadline = time.time() + timeout
-    while time.time() < deadline:
-        if condition():
-            return
-        time.sleep(0.05)
-    raise AssertionError("timed out waiting for " + what)
+def sleeping(pid):
+    return process_status(pid).get("State", "").startswith("S")
 
 
 class JobControl(TerminalTest):
@@ -178,8 +172,12 @@ class Resize(TerminalTest):
         # Too small for any mode: one line asks for room, keys but ESC wait.
         self.resize(70, 15)
         self.term.wait_for_text("The terminal is 70x15; the menu needs 80x20.")
+        pid = self.term.child_of_shell("velmora")
+        before = bytes_read(pid)
         self.term.keys("Down", "Enter")
-        time.sleep(0.3)
+        # Both keys (four bytes) read, and velmora waiting again, or gone.
+        wait_until(lambda: bytes_read(pid) is None or
+                   (bytes_read(pid) >= before + 4 and sleeping(pid)), "velmora to take the keys")
         self.assertIsNotNone(self.term.child_of_shell("velmora") or None)
         self.resize(100, 26)
         self.term.wait_for(lambda s: self.frame_edges(s) == (True, True) and
@@ -248,12 +246,10 @@ class HangUpWithoutSighup(TerminalTest):
     """A parent that ignores SIGHUP: nothing passes it on, and the run must
     notice the terminal's end by itself."""
 
-    def assert_ends_with_the_terminal(self, command):
+    def assert_ends_with_the_terminal(self, command, waits):
         status = os.path.join(self.work, "status.txt")
         self.term.run("bash -c 'trap : HUP; %s; echo $? > %s'" % (command, status))
-        wait_until(lambda: self.term.child_of_shell("bash") and
-                   process_status(self.term.child_of_shell("bash")), "the run to start")
-        time.sleep(0.5)
+        self.term.wait_for_process("velmora", caught=ENDING_SIGNALS, sleeping=waits)
         self.term.tmux("kill-server", check=False)
         wait_until(lambda: os.path.exists(status) and os.path.getsize(status) > 0,
                    "the run to end", timeout=15)
@@ -262,11 +258,11 @@ class HangUpWithoutSighup(TerminalTest):
         self.assertEqual(self.batch(), HEADER)
 
     def test_an_endless_menu_file(self):
-        self.assert_ends_with_the_terminal("velmora /dev/zero")
+        self.assert_ends_with_the_terminal("velmora /dev/zero", waits=False)
 
     def test_a_fifo_nobody_writes(self):
         os.mkfifo(os.path.join(self.work, "F.MNU"))
-        self.assert_ends_with_the_terminal("velmora F.MNU")
+        self.assert_ends_with_the_terminal("velmora F.MNU", waits=True)
 
 
 class OneCaretC(TerminalTest):
@@ -275,17 +271,18 @@ class OneCaretC(TerminalTest):
 
     def test_ctrl_c_before_the_box_shows_one_caret_c(self):
         os.mkfifo(os.path.join(self.work, "F.MNU"))
-        for command, how in (("velmora /dev/zero", "typed"), ("velmora F.MNU", "typed"),
-                             ("velmora F.MNU", "sent")):
+        for command, waits, how in (("velmora /dev/zero", False, "typed"),
+                                    ("velmora F.MNU", True, "typed"),
+                                    ("velmora F.MNU", True, "sent")):
             with self.subTest(command=command, how=how):
                 self.term.clear()
                 self.term.run(command + "; echo status=$?")
-                wait_until(lambda: self.term.child_of_shell("velmora"), "velmora")
-                time.sleep(0.3)
+                pid = self.term.wait_for_process("velmora", caught=ENDING_SIGNALS,
+                                                 sleeping=waits)
                 if how == "typed":
                     self.term.keys("C-c")
                 else:
-                    os.kill(int(self.term.child_of_shell("velmora")), signal.SIGINT)
+                    os.kill(int(pid), signal.SIGINT)
                 screen = self.term.wait_for_text("status=255")
                 self.assertEqual(screen.count("^C"), 1, screen)
                 self.assert_terminal_normal()

@@ -13,6 +13,7 @@
 
 #include "platform/dos.h"
 #include "platform/events.h"
+#include "platform/host/dos_files_posix.h"
 #include "platform/host/host_diagnostics.h"
 #include "platform/host/path_mapping.h"
 #include "platform/host/program_drive.h"
@@ -40,36 +41,6 @@ bool ParentMissing(const std::string& path) {
   std::string parent = slash == 0 ? std::string("/") : path.substr(0, slash);
   struct stat st;
   return stat(parent.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
-}
-
-uint16_t OpenErrorCode(int error, bool creating, const std::string& path) {
-  switch (error) {
-    case ENOENT:
-      return ParentMissing(path) ? kDosPathNotFound : kDosFileNotFound;
-    case ENOTDIR:
-    case ENAMETOOLONG:
-    case ELOOP:
-      return kDosPathNotFound;
-    case EMFILE:
-    case ENFILE:
-      return kDosTooManyOpenFiles;
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-    case ETXTBSY:
-      return kDosAccessDenied;
-    case EROFS:
-      return kCriticalWriteProtected;
-    case ENXIO:
-    case ENODEV:
-    case ENOMEDIUM:
-      return kCriticalNotReady;
-    case ENOSPC:
-      // DOS has no room for another entry in the directory.
-      return creating ? kDosAccessDenied : kCriticalGeneralFailure;
-    default:
-      return kCriticalGeneralFailure;
-  }
 }
 
 // A descriptor that cannot be a DOS handle (beyond 16 bits) is given back:
@@ -176,6 +147,36 @@ uint16_t BadHandleCode(uint16_t handle) {
 }
 
 }  // namespace
+
+uint16_t OpenErrorCode(int error, bool creating, const std::string& path) {
+  switch (error) {
+    case ENOENT:
+      return ParentMissing(path) ? kDosPathNotFound : kDosFileNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+      return kDosPathNotFound;
+    case EMFILE:
+    case ENFILE:
+      return kDosTooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case ETXTBSY:
+      return kDosAccessDenied;
+    case EROFS:
+      return kCriticalWriteProtected;
+    case ENXIO:
+    case ENODEV:
+    case ENOMEDIUM:
+      return kCriticalNotReady;
+    case ENOSPC:
+      // DOS has no room for another entry in the directory.
+      return creating ? kDosAccessDenied : kCriticalGeneralFailure;
+    default:
+      return kCriticalGeneralFailure;
+  }
+}
 
 // The break (STOP, SIGTERM, SIGHUP) is taken as DOS takes it, at a call:
 // the open and the read take it first, so that a menu file without end (a

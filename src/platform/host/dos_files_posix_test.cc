@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include <dirent.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <string.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -12,6 +14,7 @@
 #include <string>
 
 #include "platform/dos.h"
+#include "platform/host/dos_files_posix.h"
 #include "platform/host/encoding.h"
 #include "platform/host/scratch_directory.h"
 #include "platform/host/settings.h"
@@ -114,6 +117,49 @@ TEST_F(DosFilesTest, CreateReportsDosErrorCodes) {
   }
   EXPECT_TRUE(HostPathExists(dir_ + "/menus/vlm.bat"));
   EXPECT_FALSE(HostPathExists(dir_ + "/nodir"));
+}
+
+// Every errno an open or a create can fail with that DOS has a code of its
+// own for; the rest are a general failure. Most cannot be made to happen
+// on a test machine (a read-only file system, a missing medium).
+TEST_F(DosFilesTest, EachHostOpenErrorHasItsDosCode) {
+  struct Case {
+    int error;
+    bool creating;
+    std::string path;
+    uint16_t code;
+  };
+  const std::string here = dir_ + "/none";
+  const std::string nowhere = dir_ + "/nodir/none";
+  const Case cases[] = {
+      {ENOENT, false, here, 2},
+      {ENOENT, true, here, 2},
+      {ENOENT, false, nowhere, 3},
+      {ENOENT, true, nowhere, 3},
+      {ENOTDIR, false, here, 3},
+      {ENAMETOOLONG, false, here, 3},
+      {ELOOP, false, here, 3},
+      {EMFILE, false, here, 4},
+      {ENFILE, true, here, 4},
+      {EACCES, false, here, 5},
+      {EACCES, true, here, 5},
+      {EPERM, true, here, 5},
+      {EISDIR, true, here, 5},
+      {ETXTBSY, true, here, 5},
+      {EROFS, true, here, 150},
+      {EROFS, false, here, 150},
+      {ENXIO, false, here, 152},
+      {ENODEV, false, here, 152},
+      {ENOMEDIUM, false, here, 152},
+      {ENOSPC, true, here, 5},  // no room for another directory entry
+      {ENOSPC, false, here, 162},
+      {EIO, false, here, 162},
+      {EOVERFLOW, false, here, 162},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(OpenErrorCode(c.error, c.creating, c.path), c.code)
+        << strerror(c.error) << (c.creating ? ", creating " : ", opening ") << c.path;
+  }
 }
 
 TEST_F(DosFilesTest, WritesAndReadsBackBytesUnchanged) {
