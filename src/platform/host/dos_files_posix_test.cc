@@ -7,9 +7,11 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/dos.h"
 #include "platform/host/encoding.h"
@@ -148,6 +150,87 @@ TEST_F(DosFilesTest, CreateRewritesTheExistingFileWhateverItsCase) {
   ASSERT_EQ(DosCloseFile(handle), 0);
   EXPECT_EQ(ReadHostFile(dir_ + "/VLM.BAT"), "new");
   EXPECT_FALSE(HostPathExists(dir_ + "/vlm.bat"));
+}
+
+// Whatever the create and the writes that follow it leave, once the handle
+// is closed the file holds what was written, and nothing of its old content.
+TEST_F(DosFilesTest, ACreatedFileHoldsOnlyWhatWasWrittenOnceClosed) {
+  struct Case {
+    const char* name;
+    const char* old_content;
+    std::vector<std::string> writes;
+    std::string kept;
+  } cases[] = {
+      {"shorter", "an older and longer content", {"new"}, "new"},
+      {"longer", "old", {"a newer content", " and more"}, "a newer content and more"},
+      {"nothing written", "an older content", {}, ""},
+      {"an empty write first", "an older content", {"", "x"}, "x"},
+      {"no old file", nullptr, {"new"}, "new"},
+      {"an empty old file", "", {}, ""},
+  };
+  for (const Case& c : cases) {
+    std::string path = dir_ + "/OUT.BAT";
+    unlink(path.c_str());
+    if (c.old_content != nullptr) {
+      ASSERT_TRUE(WriteHostFile(path, c.old_content));
+    }
+    uint16_t handle = 0;
+    uint16_t done = 0;
+    ASSERT_EQ(DosCreateFile("C:\\OUT.BAT", &handle), 0) << c.name;
+    for (const std::string& bytes : c.writes) {
+      ASSERT_EQ(DosWriteFile(handle, bytes.data(), static_cast<uint16_t>(bytes.size()), &done), 0)
+          << c.name;
+    }
+    ASSERT_EQ(DosCloseFile(handle), 0) << c.name;
+    EXPECT_EQ(ReadHostFile(path), c.kept) << c.name;
+  }
+
+  // Two created at once, and one whose first write the disk refuses.
+  ASSERT_TRUE(WriteHostFile(dir_ + "/A.BAT", "old a"));
+  ASSERT_TRUE(WriteHostFile(dir_ + "/B.BAT", "old b"));
+  uint16_t a = 0, b = 0, done = 0;
+  ASSERT_EQ(DosCreateFile("C:\\A.BAT", &a), 0);
+  ASSERT_EQ(DosCreateFile("C:\\B.BAT", &b), 0);
+  ASSERT_EQ(DosWriteFile(b, "bb", 2, &done), 0);
+  ASSERT_EQ(DosCloseFile(b), 0);
+  ASSERT_EQ(DosCloseFile(a), 0);
+  EXPECT_EQ(ReadHostFile(dir_ + "/A.BAT"), "");
+  EXPECT_EQ(ReadHostFile(dir_ + "/B.BAT"), "bb");
+
+  // A run that ends with the file still open: DOS closes it at the exit.
+  ASSERT_TRUE(WriteHostFile(dir_ + "/A.BAT", "old and longer"));
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    uint16_t open_handle = 0;
+    uint16_t written = 0;
+    bool fine = DosCreateFile("C:\\A.BAT", &open_handle) == 0 &&
+                DosWriteFile(open_handle, "a", 1, &written) == 0;
+    exit(fine ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(ReadHostFile(dir_ + "/A.BAT"), "a");
+
+  struct sigaction ignore = {};
+  ignore.sa_handler = SIG_IGN;
+  struct sigaction saved_action;
+  ASSERT_EQ(sigaction(SIGXFSZ, &ignore, &saved_action), 0);
+  rlimit saved;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  rlimit none = saved;
+  none.rlim_cur = 0;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &none), 0);
+  uint16_t create = DosCreateFile("C:\\A.BAT", &a);
+  uint16_t write = create == 0 ? DosWriteFile(a, "new", 3, &done) : 0;
+  uint16_t close_code = create == 0 ? DosCloseFile(a) : 0;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+  sigaction(SIGXFSZ, &saved_action, nullptr);
+  EXPECT_EQ(create, 0);
+  EXPECT_EQ(write, 101);
+  EXPECT_EQ(close_code, 0);
+  EXPECT_EQ(ReadHostFile(dir_ + "/A.BAT"), "");
 }
 
 TEST_F(DosFilesTest, CreatedFilesFollowTheUmask) {
