@@ -133,6 +133,13 @@ char32_t DoubleByteCharacter(uint8_t j1, uint8_t j2, int* cells) {
   return cached;
 }
 
+char32_t DecodeUtf8(const char* s, size_t length) {
+  static constexpr uint8_t kLeadBits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+  char32_t c = static_cast<uint8_t>(s[0]) & kLeadBits[length];
+  for (size_t i = 1; i < length; i++) c = c << 6 | (static_cast<uint8_t>(s[i]) & 0x3F);
+  return c;
+}
+
 int EncodeUtf8(char32_t c, char* out) {
   uint32_t v = c;
   if (v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) v = kNoCharacter;

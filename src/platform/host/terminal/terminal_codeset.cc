@@ -79,14 +79,6 @@ bool SameCodesetName(const char* name, const char* plain) {
   return *plain == '\0';
 }
 
-// The character of a whole UTF-8 sequence of `length` bytes.
-char32_t DecodeUtf8Sequence(const char* s, size_t length) {
-  static constexpr uint8_t kLeadBits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
-  char32_t c = static_cast<uint8_t>(s[0]) & kLeadBits[length];
-  for (size_t i = 1; i < length; i++) c = c << 6 | (static_cast<uint8_t>(s[i]) & 0x3F);
-  return c;
-}
-
 }  // namespace
 
 void OpenTerminalCodeset() {
@@ -144,7 +136,7 @@ size_t ConvertForTerminal(const char* utf8, size_t size, char* out) {
       at++;
       continue;
     }
-    char32_t c = DecodeUtf8Sequence(utf8 + at, length);
+    char32_t c = DecodeUtf8(utf8 + at, length);
     at += length;
     int n = EncodeTerminalCharacter(c, out + made);
     if (n > 0) {
