@@ -39,16 +39,20 @@ constexpr char32_t kNotRemembered = 0xFFFFFFFF;
 constexpr char32_t kGeta = 0x3013;
 
 // The locale's codeset, when it is neither UTF-8 nor C/POSIX's ASCII; the
-// locale is asked without becoming the program's own.
+// locale is asked without becoming the program's own. It is kept, never
+// freed: the terminal takes the same locale's character type later, and
+// finds it loaded instead of reading its files a second time.
+locale_t g_user_locale = static_cast<locale_t>(nullptr);
+
 void UseLocaleCodeset() {
   locale_t user = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
   if (user == static_cast<locale_t>(nullptr)) return;
+  g_user_locale = user;
   const char* codeset = nl_langinfo_l(CODESET, user);
   if (codeset != nullptr && strcmp(codeset, "UTF-8") != 0 &&
       strcmp(codeset, "ANSI_X3.4-1968") != 0) {
     UseTerminalCodeset(codeset);
   }
-  freelocale(user);
 }
 
 int ConvertToTerminal(char32_t c, char* out) {
