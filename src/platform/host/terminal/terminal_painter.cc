@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "platform/host/terminal/terminal_painter.h"
 
+#include <limits.h>
+#include <stdint.h>
 #include <string.h>
 
 #include "platform/host/terminal/terminal.h"
@@ -27,22 +29,61 @@ void SetExpanded(Expanded* e, const TerminalCapabilities& c, const char* text) {
   e->size = n;
 }
 
-Expanded With(const TerminalCapabilities& c, const char* capability, int a) {
+// What the motions of a picture expanded, since every row asks for the same
+// few again: tiparm and tputs for each way to reach each cell were most of
+// the time of a first picture. Forgotten when a painter starts, for the
+// capabilities may then be another terminal's.
+constexpr int kNoParameter = INT_MIN;
+struct RememberedExpansion {
+  const char* capability;
+  int a, b;
+  bool pads;
+  uint8_t size;
+  char text[26];
+};
+constexpr size_t kRememberedExpansions = 64;
+RememberedExpansion g_remembered[kRememberedExpansions];
+
+RememberedExpansion& RememberedSlot(const char* capability, int a, int b) {
+  size_t key = reinterpret_cast<uintptr_t>(capability) >> 3;
+  key ^= static_cast<size_t>(a) * 31u ^ static_cast<size_t>(b) * 131u;
+  return g_remembered[key % kRememberedExpansions];
+}
+
+Expanded Expand(const TerminalCapabilities& c, const char* capability, int a, int b) {
   Expanded e;
-  SetExpanded(&e, c, ExpandCapability(capability, a));
+  e.size = kNoWay;
+  if (capability == nullptr) return e;
+  RememberedExpansion& r = RememberedSlot(capability, a, b);
+  if (r.capability == capability && r.a == a && r.b == b && r.pads == c.pads) {
+    memcpy(e.text, r.text, r.size + 1u);
+    e.size = r.size;
+    return e;
+  }
+  if (a == kNoParameter) {
+    SetExpanded(&e, c, capability);
+  } else if (b == kNoParameter) {
+    SetExpanded(&e, c, ExpandCapability(capability, a));
+  } else {
+    SetExpanded(&e, c, ExpandCapability(capability, a, b));
+  }
+  if (e.size < sizeof r.text) {
+    r = RememberedExpansion{capability, a, b, c.pads, static_cast<uint8_t>(e.size), {}};
+    memcpy(r.text, e.text, e.size + 1);
+  }
   return e;
+}
+
+Expanded With(const TerminalCapabilities& c, const char* capability, int a) {
+  return Expand(c, capability, a, kNoParameter);
 }
 
 Expanded With(const TerminalCapabilities& c, const char* capability, int a, int b) {
-  Expanded e;
-  SetExpanded(&e, c, ExpandCapability(capability, a, b));
-  return e;
+  return Expand(c, capability, a, b);
 }
 
 Expanded Plain(const TerminalCapabilities& c, const char* capability) {
-  Expanded e;
-  SetExpanded(&e, c, capability);
-  return e;
+  return Expand(c, capability, kNoParameter, kNoParameter);
 }
 
 Expanded Joined(const Expanded& a, const Expanded& b) {
@@ -240,6 +281,7 @@ bool RewriteGap(Painter* p, int left, const PaintedCell* shown, const bool* dirt
 }  // namespace
 
 void StartPainter(Painter* p, const TerminalCapabilities& caps, int lines, int columns) {
+  for (RememberedExpansion& r : g_remembered) r.capability = nullptr;
   p->caps = caps;
   p->lines = lines;
   p->columns = columns;
