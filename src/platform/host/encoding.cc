@@ -52,7 +52,6 @@ void OpenEncodings() {
 }
 
 std::string HostToDos(std::string_view utf8) {
-  OpenEncodings();
   std::string out;
   out.reserve(utf8.size());
   size_t at = 0;
@@ -63,6 +62,7 @@ std::string HostToDos(std::string_view utf8) {
       at++;
       continue;
     }
+    OpenEncodings();
     if (!ConvertCharacter(g_to_dos, utf8.data() + at, length, out)) {
       out.append(utf8.data() + at, length);
     }
@@ -72,7 +72,6 @@ std::string HostToDos(std::string_view utf8) {
 }
 
 std::string DosToHost(std::string_view sjis) {
-  OpenEncodings();
   std::string out;
   out.reserve(sjis.size() * 3 / 2);
   size_t at = 0;
@@ -84,6 +83,7 @@ std::string DosToHost(std::string_view sjis) {
       continue;
     }
     size_t length = IsSjisLeadByte(b) && at + 1 < sjis.size() ? 2 : 1;
+    OpenEncodings();
     if (!ConvertCharacter(g_to_host, sjis.data() + at, length, out)) {
       out.append(sjis.data() + at, length);
     }

@@ -19,7 +19,6 @@
 #include "platform/host/terminal/key_decoder.h"
 #include "platform/host/terminal/terminal.h"
 #include "platform/machine.h"
-#include "platform/pc98_charset.h"
 
 namespace {
 
@@ -435,9 +434,6 @@ void DecodeInput() {
 }  // namespace
 
 void OpenTerminal(const TerminalStart& start) {
-  // Before the terminal takes a file handle: with handles scarce, the
-  // conversion still opens, and the run fails later where DOS would.
-  OpenDoubleByteConversion();
   InstallSignalHandlers();
   atexit(LeaveAtExit);
   OpenTerminalDevice();
