@@ -459,6 +459,26 @@ bool WaitForFileOrTerminal(int fd) {
   return p[0].revents != 0;
 }
 
+namespace {
+
+// The console looks at the terminal before each of its writes, and a box is
+// drawn in some fifty writes within a fraction of a millisecond: each look
+// is a poll of the terminal, where the kernel takes the terminal's locks.
+// So the terminal is looked at again once the last look is a millisecond
+// old, or when the key wait has returned, with something come or the
+// escape delay over. Signals are taken at every call all the same.
+struct timespec g_last_look;
+bool g_look_due = true;
+
+bool LookDue() {
+  if (!g_look_due && MillisecondsSince(g_last_look) < 1) return false;
+  g_look_due = false;
+  clock_gettime(CLOCK_MONOTONIC, &g_last_look);
+  return true;
+}
+
+}  // namespace
+
 void HostPollInput() {
   TakeSignalFlags();
   if (TerminalDescriptor() < 0) return;
@@ -466,11 +486,14 @@ void HostPollInput() {
     CheckTerminalEnd();
     return;
   }
+  if (!LookDue()) return;
   ReadTerminal();
   DecodeInput();
 }
 
-void HostWaitForInput() {
+namespace {
+
+void WaitForInput() {
   int tty = TerminalDescriptor();
   if (tty < 0) HostFail("velmora: there is no terminal to read keys from");
   EnterKeyMode();
@@ -491,4 +514,11 @@ void HostWaitForInput() {
   // Anything but a signal means the terminal itself can no longer be waited
   // on, which HostPollInput would otherwise never learn.
   if (ready < 0 && errno != EINTR) g_hung_up = 1;
+}
+
+}  // namespace
+
+void HostWaitForInput() {
+  WaitForInput();
+  g_look_due = true;
 }
