@@ -259,29 +259,53 @@ void FindChanges(const PaintedCell* wanted, const PaintedCell* shown, int count,
 
 // Going right over cells the terminal already shows, by writing them again,
 // is cheaper than a cursor motion when they are few and in the style of the
-// pen or of the cell that comes after them.
-bool RewriteGap(Painter* p, int left, const PaintedCell* shown, const bool* dirty, int from,
-                int to, uint8_t next_style, size_t motion_size) {
-  if (from < 0 || from >= to || left + to > p->columns) return false;
+// pen or of the cell that comes after them. The bytes that takes, or kNoWay
+// where it cannot stand in for a motion.
+size_t GapSize(const Painter* p, int left, const PaintedCell* shown, const bool* dirty,
+               int from, int to, uint8_t next_style) {
+  if (from < 0 || from >= to || left + to > p->columns) return kNoWay;
   uint8_t style = shown[from].style;
-  if (style != next_style && !(p->pen_known && p->pen == style)) return false;
+  if (style != next_style && !(p->pen_known && p->pen == style)) return kNoWay;
   size_t size = 0;
   for (int c = from; c < to; c++) {
-    if (dirty[c] || shown[c].character == 0 || shown[c].style != style) return false;
-    if (shown[c + 1].character == 0) return false;
+    if (dirty[c] || shown[c].character == 0 || shown[c].style != style) return kNoWay;
+    if (shown[c + 1].character == 0) return kNoWay;
     char bytes[kMostTerminalCharacterBytes];
     size += static_cast<size_t>(CellBytes(shown[c], bytes));
-    if (size >= motion_size) return false;
   }
-  PaintStyle(p, style);
+  return size;
+}
+
+void RewriteGap(Painter* p, const PaintedCell* shown, int from, int to) {
+  PaintStyle(p, shown[from].style);
   for (int c = from; c < to; c++) PutCell(p, shown[c], 1);
-  return true;
+}
+
+// No motion forward along a row is shorter than this: each way to move
+// takes its parameters' least values at its shortest. So a gap that takes
+// fewer bytes is written again without weighing the motions, which are
+// most of a first picture's cost where titles leave blanks between words.
+size_t g_least_forward_motion;
+
+size_t LeastForwardMotion(const Painter* p) {
+  if (g_least_forward_motion != 0) return g_least_forward_motion;
+  const TerminalCapabilities& c = p->caps;
+  Expanded step = Shorter(Plain(c, c.cuf1), With(c, c.cuf, 1));
+  Expanded jump = Shorter(With(c, c.cup, 0, 0), With(c, c.hpa, 0));
+  size_t least = Shorter(jump, step).size;
+  Expanded cr = Plain(c, c.cr);
+  if (cr.size != kNoWay && step.size != kNoWay && cr.size + step.size < least) {
+    least = cr.size + step.size;
+  }
+  g_least_forward_motion = least;
+  return least;
 }
 
 }  // namespace
 
 void StartPainter(Painter* p, const TerminalCapabilities& caps, int lines, int columns) {
   for (RememberedExpansion& r : g_remembered) r.capability = nullptr;
+  g_least_forward_motion = 0;
   p->caps = caps;
   p->lines = lines;
   p->columns = columns;
@@ -381,8 +405,13 @@ void PaintRow(Painter* p, int row, int left, const PaintedCell* wanted, PaintedC
     if (!(p->cursor_known && p->row == row && p->column == column)) {
       bool gap_done = false;
       if (p->cursor_known && p->row == row && p->column < column) {
-        size_t motion = Motion(p, row, column).size;
-        gap_done = RewriteGap(p, left, shown, dirty, p->column - left, c, cell.style, motion);
+        int from = p->column - left;
+        size_t gap = GapSize(p, left, shown, dirty, from, c, cell.style);
+        if (gap != kNoWay &&
+            (gap < LeastForwardMotion(p) || gap < Motion(p, row, column).size)) {
+          RewriteGap(p, shown, from, c);
+          gap_done = true;
+        }
       }
       if (!gap_done) PaintMoveCursor(p, row, column);
     }
