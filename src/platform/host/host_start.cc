@@ -128,8 +128,10 @@ void StartHostWithoutTerminal(const HostProcess& process) {
   // A write beyond the file-size limit then fails with EFBIG, which the
   // program reports as a full disk, instead of killing the process.
   signal(SIGXFSZ, SIG_IGN);
-  if (DescriptorsScarce()) OpenEncodings();
-  OpenTerminalCodeset();
+  if (DescriptorsScarce()) {
+    OpenEncodings();
+    OpenTerminalCodeset();
+  }
 
   std::string tail = BuildCommandTail(process.argc, process.argv);
   SetDosCommandTail(tail.data(), tail.size());
@@ -142,6 +144,9 @@ void StartHost(const HostProcess& process) {
   StartHostWithoutTerminal(process);
   // Before the terminal takes a file handle: with handles scarce, the
   // conversion still opens, and the run fails later where DOS would.
-  if (DescriptorsScarce()) OpenDoubleByteConversion();
+  if (DescriptorsScarce()) {
+    OpenDoubleByteConversion();
+    TakeUtf8CharacterType();
+  }
   OpenTerminal(process.terminal);
 }

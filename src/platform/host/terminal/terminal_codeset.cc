@@ -83,16 +83,33 @@ bool SameCodesetName(const char* name, const char* plain) {
   return *plain == '\0';
 }
 
+bool g_codeset_found = false;
+
+bool HasNonAscii(const char* text, size_t size) {
+  for (size_t i = 0; i < size; i++) {
+    if (static_cast<uint8_t>(text[i]) >= 0x80) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void OpenTerminalCodeset() {
-  static bool opened = false;
-  if (opened) return;
-  opened = true;
+  if (g_codeset_found) return;
+  g_codeset_found = true;
   UseLocaleCodeset();
 }
 
+void TakeUtf8CharacterType() {
+  static bool taken = false;
+  if (taken) return;
+  taken = true;
+  setlocale(LC_CTYPE, "");
+  if (strcmp(nl_langinfo(CODESET), "UTF-8") != 0) setlocale(LC_CTYPE, "C.UTF-8");
+}
+
 bool UseTerminalCodeset(const char* codeset) {
+  g_codeset_found = true;
   if (g_terminal.converter != kNoConverter) iconv_close(g_terminal.converter);
   g_terminal.converter = kNoConverter;
   if (SameCodesetName(codeset, "UTF8")) return true;
@@ -104,7 +121,10 @@ bool UseTerminalCodeset(const char* codeset) {
   return true;
 }
 
-bool TerminalTakesUtf8() { return g_terminal.converter == kNoConverter; }
+bool TerminalTakesUtf8() {
+  OpenTerminalCodeset();
+  return g_terminal.converter == kNoConverter;
+}
 
 int EncodeTerminalCharacter(char32_t c, char* out) {
   if (c < 0x80 || TerminalTakesUtf8()) return EncodeUtf8(c, out);
@@ -125,8 +145,17 @@ int CodesetCharacterWidth(char32_t c) {
   return 2;
 }
 
+namespace {
+
+bool WideInLocale(char32_t c) {
+  TakeUtf8CharacterType();
+  return wcwidth(static_cast<wchar_t>(c)) == 2;
+}
+
+}  // namespace
+
 size_t ConvertForTerminal(const char* utf8, size_t size, char* out) {
-  if (TerminalTakesUtf8()) {
+  if (!HasNonAscii(utf8, size) || TerminalTakesUtf8()) {
     memcpy(out, utf8, size);
     return size;
   }
@@ -145,7 +174,7 @@ size_t ConvertForTerminal(const char* utf8, size_t size, char* out) {
     int n = EncodeTerminalCharacter(c, out + made);
     if (n > 0) {
       made += static_cast<size_t>(n);
-    } else if (wcwidth(static_cast<wchar_t>(c)) == 2) {
+    } else if (WideInLocale(c)) {
       n = EncodeTerminalCharacter(kGeta, out + made);
       if (n == 0) {
         out[made] = out[made + 1] = '?';

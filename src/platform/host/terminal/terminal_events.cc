@@ -3,8 +3,6 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <langinfo.h>
-#include <locale.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -240,13 +238,6 @@ void DrainWakePipe() {
   }
 }
 
-// Only the character type matters to the terminal (UTF-8 out, character
-// widths); the other categories stay "C" for the rest of the program.
-void UseUtf8Locale() {
-  setlocale(LC_CTYPE, "");
-  if (strcmp(nl_langinfo(CODESET), "UTF-8") != 0) setlocale(LC_CTYPE, "C.UTF-8");
-}
-
 // The text mode a PC-98 with this many text rows would be in: 20, 25 or 31
 // rows (the last is the high-resolution mode), as the work area has it.
 ScreenChange ModeForRows(int terminal_rows) {
@@ -440,7 +431,6 @@ void OpenTerminal(const TerminalStart& start) {
   SetDisplayTerminal(start.type, start.ambiguous_width);
   g_escape_delay_ms = ParseEscapeDelay(start.escape_delay);
   OpenWakePipe();
-  UseUtf8Locale();
   int lines = 25, columns = 80;  // the PC-98's own without a terminal
   TerminalSize(&lines, &columns);
   NoteTerminalSize(lines, columns);
