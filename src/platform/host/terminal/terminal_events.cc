@@ -159,7 +159,8 @@ constexpr SignalEntry kEndingSignals[] = {
 #endif
 };
 
-void Catch(int signal_number, void (*handler)(int), bool restart) {
+void Catch(int signal_number, void (*handler)(int), bool restart,
+           struct sigaction* replaced = nullptr) {
   struct sigaction action;
   memset(&action, 0, sizeof action);
   action.sa_handler = handler;
@@ -170,12 +171,17 @@ void Catch(int signal_number, void (*handler)(int), bool restart) {
     sigemptyset(&action.sa_mask);
   }
   action.sa_flags = restart ? SA_RESTART : 0;
-  sigaction(signal_number, &action, nullptr);
+  sigaction(signal_number, &action, replaced);
 }
 
-bool Ignored(int signal_number) {
-  struct sigaction current;
-  return sigaction(signal_number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+// One the process was started with ignored would not end it: it stays
+// ignored. The handler goes in and the action it replaces comes back in one
+// call, the ignoring put back after it; InstallSignalHandlers holds every
+// signal meanwhile, and a held one is discarded once its action is SIG_IGN.
+void CatchUnlessIgnored(int signal_number, void (*handler)(int), bool restart) {
+  struct sigaction replaced;
+  Catch(signal_number, handler, restart, &replaced);
+  if (replaced.sa_handler == SIG_IGN) sigaction(signal_number, &replaced, nullptr);
 }
 
 void TakeSignal(const SignalEntry& entry) {
@@ -189,9 +195,7 @@ void TakeSignal(const SignalEntry& entry) {
       signal(entry.number, SIG_IGN);
       break;
     case kSignalFatal:
-      // One the process was started with ignored would not end it: it
-      // stays ignored.
-      if (!Ignored(entry.number)) Catch(entry.number, OnFatalSignal, false);
+      CatchUnlessIgnored(entry.number, OnFatalSignal, false);
       break;
   }
 }
@@ -206,6 +210,9 @@ void CatchInterrupt() {
 }
 
 void InstallSignalHandlers() {
+  sigset_t all, before;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, &before);
   for (const SignalEntry& entry : kEndingSignals) TakeSignal(entry);
   for (int n = SIGRTMIN; n <= SIGRTMAX; n++) TakeSignal(SignalEntry{n, kSignalFatal});
   // STOP again, now with who sent it.
@@ -215,8 +222,9 @@ void InstallSignalHandlers() {
   // Ctrl-Z and SIGTSTP suspend the run with the terminal given back; a run
   // started with SIGTSTP ignored keeps it ignored. Not restarted, so that a
   // wait notices at once.
-  if (!Ignored(SIGTSTP)) Catch(SIGTSTP, OnSuspend, false);
+  CatchUnlessIgnored(SIGTSTP, OnSuspend, false);
   Catch(SIGCONT, OnContinue, true);
+  sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 void OpenWakePipe() {
