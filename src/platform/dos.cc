@@ -71,10 +71,15 @@ void* ReserveApart(size_t size) {
 
 void ResetDos() {
   ResetHeap();
-  memset(&g_dos, 0, sizeof g_dos);
+  memset(g_dos.command_tail, 0, sizeof g_dos.command_tail);
+  // An empty block is its first bytes: no strings, then the word and the
+  // path. It is always written whole up to its last zero, so the rest is
+  // left as it is; clearing all 32 KB touched eight pages at every start.
+  memset(g_dos.environment, 0, 4);
   g_dos.version_major = 6;
   g_dos.version_minor = 20;
   g_dos.heap_size = kDefaultHeapSize;
+  g_dos.heap_used = 0;
 }
 
 void SetDosCommandTail(const void* bytes, size_t size) {
