@@ -333,11 +333,23 @@ def measure_picks(bench, rounds, progs):
     return runs, pick_ms, ready_ms
 
 
-def measure_no_argument_run(bench, runs):
+def measure_no_argument_run(bench, runs, rounds=5):
     """The run without an argument (banner and vlm.bat) against a process
-    that does nothing, in ms."""
-    v, floor = hyperfine_in_pty(bench.work, [bench.velmora, "/bin/true"], runs)
-    return v * 1000.0, floor * 1000.0
+    that does nothing, in ms. hyperfine runs one command's runs, then the
+    other's: on a shared machine whose load shifts meanwhile that alone
+    moves the ratio, so the runs are split into rounds that take the two
+    in turn, each round starting with the other, and the medians of the
+    rounds' medians are given."""
+    velmora, floor = [], []
+    for i in range(rounds):
+        commands = [bench.velmora, "/bin/true"]
+        if i % 2:
+            commands.reverse()
+        medians = dict(zip(commands, hyperfine_in_pty(
+            bench.work, commands, max(10, runs // rounds))))
+        velmora.append(medians[bench.velmora])
+        floor.append(medians["/bin/true"])
+    return median(velmora) * 1000.0, median(floor) * 1000.0
 
 
 def startup_lines(pick_ms, ready_ms, noarg_ms):
