@@ -31,6 +31,30 @@ int OpenDescriptorCount() {
   return count;
 }
 
+// A file-size limit while it lives, with SIGXFSZ ignored as the program
+// ignores it, so that a write beyond the limit fails instead of ending the
+// test.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &saved_action_);
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    rlimit lowered = saved_;
+    lowered.rlim_cur = bytes;
+    EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &lowered), 0);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    sigaction(SIGXFSZ, &saved_action_, nullptr);
+  }
+
+ private:
+  rlimit saved_;
+  struct sigaction saved_action_;
+};
+
 class DosFilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -213,20 +237,15 @@ TEST_F(DosFilesTest, ACreatedFileHoldsOnlyWhatWasWrittenOnceClosed) {
   EXPECT_EQ(status, 0);
   EXPECT_EQ(ReadHostFile(dir_ + "/A.BAT"), "a");
 
-  struct sigaction ignore = {};
-  ignore.sa_handler = SIG_IGN;
-  struct sigaction saved_action;
-  ASSERT_EQ(sigaction(SIGXFSZ, &ignore, &saved_action), 0);
-  rlimit saved;
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  rlimit none = saved;
-  none.rlim_cur = 0;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &none), 0);
-  uint16_t create = DosCreateFile("C:\\A.BAT", &a);
-  uint16_t write = create == 0 ? DosWriteFile(a, "new", 3, &done) : 0;
-  uint16_t close_code = create == 0 ? DosCloseFile(a) : 0;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
-  sigaction(SIGXFSZ, &saved_action, nullptr);
+  uint16_t create, write = 0, close_code = 0;
+  {
+    FileSizeLimit none(0);
+    create = DosCreateFile("C:\\A.BAT", &a);
+    if (create == 0) {
+      write = DosWriteFile(a, "new", 3, &done);
+      close_code = DosCloseFile(a);
+    }
+  }
   EXPECT_EQ(create, 0);
   EXPECT_EQ(write, 101);
   EXPECT_EQ(close_code, 0);
@@ -265,24 +284,16 @@ TEST_F(DosFilesTest, NoFreeHandleIsCode4) {
 }
 
 TEST_F(DosFilesTest, AFileSizeLimitIsAFullDisk) {
-  struct sigaction ignore = {};
-  ignore.sa_handler = SIG_IGN;
-  struct sigaction saved_action;
-  ASSERT_EQ(sigaction(SIGXFSZ, &ignore, &saved_action), 0);
-  rlimit saved;
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-
   uint16_t handle = 0;
   ASSERT_EQ(DosCreateFile("C:\\VLM.BAT", &handle), 0);
-  rlimit lowered = saved;
-  lowered.rlim_cur = 10;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &lowered), 0);
   uint16_t done_first = 99;
   uint16_t done_second = 99;
-  uint16_t first = DosWriteFile(handle, "0123456789abcdef", 16, &done_first);
-  uint16_t second = DosWriteFile(handle, "x", 1, &done_second);
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
-  sigaction(SIGXFSZ, &saved_action, nullptr);
+  uint16_t first, second;
+  {
+    FileSizeLimit ten(10);
+    first = DosWriteFile(handle, "0123456789abcdef", 16, &done_first);
+    second = DosWriteFile(handle, "x", 1, &done_second);
+  }
   EXPECT_EQ(DosCloseFile(handle), 0);
 
   EXPECT_EQ(first, 101);
