@@ -44,8 +44,9 @@ const char* HostVariable(char* const* environment, std::string_view name) {
 // and the box of ASCII menus needs none: the converters are opened at their
 // first use, unless so few descriptors are left over that the run itself
 // may use them up first (ulimit -n 4), and a message could not be shown in
-// Japanese. The descriptors are taken from the lowest free one up.
-bool DescriptorsScarce() {
+// Japanese. The descriptors are taken from the lowest free one up; they
+// are counted once, before the run takes any.
+bool CountDescriptorsScarce() {
   constexpr int kDescriptorsRunUses = 16;
   struct rlimit limit;
   if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return true;
@@ -54,6 +55,11 @@ bool DescriptorsScarce() {
   close(lowest);
   return limit.rlim_cur != RLIM_INFINITY &&
          static_cast<rlim_t>(lowest) + kDescriptorsRunUses > limit.rlim_cur;
+}
+
+bool DescriptorsScarce() {
+  static const bool scarce = CountDescriptorsScarce();
+  return scarce;
 }
 
 // ReadSettings from the process's values, the roots resolved, into

@@ -229,11 +229,7 @@ void InstallSignalHandlers() {
 
 void OpenWakePipe() {
   int fds[2];
-  if (pipe(fds) != 0) return;
-  for (int fd : fds) {
-    fcntl(fd, F_SETFD, FD_CLOEXEC);
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-  }
+  if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return;
   g_wake_read = fds[0];
   g_wake_write = fds[1];
 }
