@@ -35,6 +35,14 @@ LARGE_HEAP = {"VELMORA_HEAP": str(64 * MEGABYTE)}
 TIME = "/usr/bin/time"
 STRACE = "/usr/bin/strace"
 
+# What start-up must come to, as a ratio to the other program measured in
+# the same run: (what, Velmora's figure, the other's, the most it may be).
+STARTUP_TARGETS = (
+    ("start to first key wait / whiptail's", "ready", "whiptail", 0.6),
+    ("no-argument run / /bin/true's", "noarg", "/bin/true", 2.0),
+    ("pick, down + RETURN / whiptail's", "pick", "whiptail", 0.7),
+)
+
 
 def median(values):
     return statistics.median(values)
@@ -276,6 +284,11 @@ class Table:
         return out
 
 
+def load_average():
+    with open("/proc/loadavg") as f:
+        return " ".join(f.read().split()[:3])
+
+
 def machine_lines(bin_dir):
     cpu = "unknown"
     with open("/proc/cpuinfo") as f:
@@ -304,24 +317,70 @@ def machine_lines(bin_dir):
 
 # ---------------------------------------------------------------- main
 
+def measure_picks(bench, rounds, progs):
+    """A full pick: cursor down and RETURN typed the moment the program
+    waits for its first key (dialog and whiptail throw away keys typed
+    before they start, so this is the earliest that works for all three).
+    Gives the runs, and the medians of the whole pick and of its start to
+    the first key wait, in ms."""
+    for p in progs:
+        bench.pick(p, 1, ptyrun.READY)  # warm the page cache
+    runs = interleaved(rounds, {
+        p: (lambda p=p: bench.pick(p, 1, ptyrun.READY)) for p in progs})
+    pick_ms = {p: median([r.seconds for r in runs[p]]) * 1000.0 for p in progs}
+    ready_ms = {p: median([r.ready_seconds for r in runs[p]]) * 1000.0
+                for p in progs}
+    return runs, pick_ms, ready_ms
+
+
+def measure_no_argument_run(bench, runs, rounds=5):
+    """The run without an argument (banner and vlm.bat) against a process
+    that does nothing, in ms. hyperfine runs one command's runs, then the
+    other's: on a shared machine whose load shifts meanwhile that alone
+    moves the ratio, so the runs are split into rounds that take the two
+    in turn, each round starting with the other, and the medians of the
+    rounds' medians are given."""
+    velmora, floor = [], []
+    for i in range(rounds):
+        commands = [bench.velmora, "/bin/true"]
+        if i % 2:
+            commands.reverse()
+        medians = dict(zip(commands, hyperfine_in_pty(
+            bench.work, commands, max(10, runs // rounds))))
+        velmora.append(medians[bench.velmora])
+        floor.append(medians["/bin/true"])
+    return median(velmora) * 1000.0, median(floor) * 1000.0
+
+
+def startup_lines(pick_ms, ready_ms, noarg_ms):
+    figures = {"ready": ready_ms, "noarg": {"velmora": noarg_ms[0],
+                                            "/bin/true": noarg_ms[1]},
+               "pick": pick_ms}
+    lines = ["start-up against its targets (Velmora's time / the other's, "
+             "measured side by side in this run):"]
+    for what, key, other, most in STARTUP_TARGETS:
+        ratio = figures[key]["velmora"] / figures[key][other]
+        lines.append("  %-40s %6.3f  at most %.2f  %s" % (
+            what, ratio, most, "met" if ratio <= most else "NOT MET"))
+    return lines
+
+
+def measure_startup(bench, rounds, quick):
+    """The three start-up ratios alone."""
+    _, pick_ms, ready_ms = measure_picks(bench, rounds, ("velmora", "whiptail"))
+    noarg = measure_no_argument_run(bench, 100 if quick else 300)
+    return startup_lines(pick_ms, ready_ms, noarg)
+
+
 def measure(bench, rounds, file_rounds, quick):
     t = Table()
     ms = 1000.0
     peers = ("dialog", "whiptail")
     progs = ("velmora",) + peers
 
-    # A full pick: cursor down and RETURN typed the moment the program
-    # waits for its first key (dialog and whiptail throw away keys typed
-    # before they start, so this is the earliest that works for all three).
-    for p in progs:
-        bench.pick(p, 1, ptyrun.READY)  # warm the page cache
-    runs = interleaved(rounds, {
-        p: (lambda p=p: bench.pick(p, 1, ptyrun.READY)) for p in progs})
+    runs, pick_ms, ready_ms = measure_picks(bench, rounds, progs)
     ahead = interleaved(rounds, {
         "velmora": lambda: bench.pick("velmora", 1, ptyrun.AHEAD)})["velmora"]
-    pick_ms = {p: median([r.seconds for r in runs[p]]) * ms for p in progs}
-    ready_ms = {p: median([r.ready_seconds for r in runs[p]]) * ms
-                for p in progs}
     for p in peers:
         t.add("pick: down + RETURN, median ms", pick_ms["velmora"], p,
               pick_ms[p])
@@ -413,10 +472,9 @@ def measure(bench, rounds, file_rounds, quick):
 
     # Start-up: the run without an argument (banner and vlm.bat) against
     # a process that does nothing.
-    v, floor = hyperfine_in_pty(bench.work, [bench.velmora, "/bin/true"],
-                                100 if quick else 300)
-    t.add("no-argument run (hyperfine median), ms", v * ms, "/bin/true",
-          floor * ms)
+    noarg = measure_no_argument_run(bench, 100 if quick else 300)
+    t.add("no-argument run (hyperfine median), ms", noarg[0], "/bin/true",
+          noarg[1])
     rss_v = median([bench.max_rss(lambda w: ptyrun.run(w + [bench.velmora]))
                     for _ in range(rss_reps)])
     rss_t = median([bench.max_rss(lambda w: ptyrun.run(w + ["/bin/true"]))
@@ -461,7 +519,7 @@ def measure(bench, rounds, file_rounds, quick):
     t.add("time, 80 menus of 60 command lines, ms",
           median([r.seconds for r in res["full"]]) * ms, "20-entry pick",
           median([r.seconds for r in res["small"]]) * ms)
-    return t
+    return t, startup_lines(pick_ms, ready_ms, noarg)
 
 
 def main():
@@ -472,6 +530,8 @@ def main():
     parser.add_argument("--file-rounds", type=int, default=21)
     parser.add_argument("--quick", action="store_true",
                         help="fewer runs and no 100 MB file, for a try")
+    parser.add_argument("--startup", action="store_true",
+                        help="only the three start-up ratios and their targets")
     parser.add_argument("--markdown", help="also write the table here")
     parser.add_argument("--keep", action="store_true",
                         help="keep the temporary directory")
@@ -485,13 +545,24 @@ def main():
 
     # Short, so that the menu file paths stay within DOS's 79 bytes.
     work = tempfile.mkdtemp(prefix="vlmb.", dir="/tmp")
+    load_before = load_average()
     try:
         bench = Bench(args.bin, work)
-        table = measure(bench, args.rounds, args.file_rounds, args.quick)
+        if args.startup:
+            table, startup = None, measure_startup(bench, args.rounds, args.quick)
+        else:
+            table, startup = measure(bench, args.rounds, args.file_rounds,
+                                     args.quick)
     finally:
         if not args.keep:
             shutil.rmtree(work, ignore_errors=True)
-    lines = machine_lines(args.bin) + [""] + table.lines()
+    lines = machine_lines(args.bin)
+    lines.append("load average (1, 5, 15 min) at the start: %s; at the end: %s"
+                 % (load_before, load_average()))
+    lines.append("")
+    if table is not None:
+        lines += table.lines() + [""]
+    lines += startup
     print("\n".join(lines))
     if args.markdown:
         with open(args.markdown, "w") as f:

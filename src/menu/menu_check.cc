@@ -186,6 +186,7 @@ void CheckNewMenu(MenuCheck& check) {
   } else if (!KeyLetterReachable(key)) {
     AddFinding(check, line, kFindingKeyUnreachable, 0, key);
   } else {
+    if (KeyLetterOnKeypadOnly(key)) AddFinding(check, line, kFindingKeyKeypadOnly, 0, key);
     // The key picks the last menu of its letter: an earlier one is lost.
     if (g_state.key_lines[key] != 0) {
       AddFinding(check, g_state.key_lines[key], kFindingKeyDuplicate, line, key);
@@ -377,6 +378,13 @@ ShortString<255> DescribeMenuFinding(const MenuFinding& f) {
     case kFindingKeyUnreachable:
       snprintf(text, sizeof text,
                "no key gives the key letter %s: only the cursor keys reach this menu", key);
+      break;
+    case kFindingKeyKeypadOnly:
+      snprintf(text, sizeof text,
+               "only the numeric keypad gives the key letter %s (typed on the main keys it "
+               "is the key of another sign), and a terminal without a keypad transmit mode, "
+               "such as TERM=linux, cannot send it: there only the cursor keys reach this "
+               "menu", key);
       break;
     case kFindingTitleLoneLeadByte:
       snprintf(text, sizeof text,

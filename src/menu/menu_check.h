@@ -27,6 +27,7 @@ enum MenuFindingKind : uint8_t {
   kFindingKeyBlank,
   kFindingKeyDuplicate,        // number: the line of the menu the key picks; byte
   kFindingKeyUnreachable,      // byte: the key letter
+  kFindingKeyKeypadOnly,       // byte: the key letter
   kFindingTitleLoneLeadByte,   // byte: the lead byte
   kFindingTitleTooLong,        // number: the title's bytes
   kFindingTooManyMenus,        // number: the menus the box shows at a time

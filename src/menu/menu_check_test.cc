@@ -12,6 +12,7 @@
 #include "platform/memory/memory_disk.h"
 #include "platform/memory/memory_host.h"
 #include "platform/termination.h"
+#include "selector/key_table.h"
 #include "selector/selection.h"
 
 namespace {
@@ -226,6 +227,23 @@ TEST_F(MenuCheckTest, KeyLettersNoKeyReaches) {
   EXPECT_EQ(check_.findings[4].byte, '!');
 }
 
+// The main keys give '+', '*' and '=' as the keys of ';', ':' and '-':
+// only the numeric pad's own keys give those three.
+TEST_F(MenuCheckTest, KeyLettersOnlyTheKeypadGives) {
+  Found found = Check(Lines({"*+ Plus", "** Star", "*= Equals", "*- Minus", "*/ Slash",
+                             "*. Dot", "*, Comma", "*7 Seven", "*; Semicolon"}));
+  EXPECT_EQ(found, (Found{{1, kFindingKeyKeypadOnly},
+                          {2, kFindingKeyKeypadOnly},
+                          {3, kFindingKeyKeypadOnly}}));
+  EXPECT_EQ(check_.findings[0].byte, '+');
+
+  // Two menus of a keypad letter: the earlier one no key picks at all.
+  SetUp();
+  EXPECT_EQ(Check(Lines({"*+ One", "*+ Two"})),
+            (Found{{1, kFindingKeyKeypadOnly}, {1, kFindingKeyDuplicate},
+                   {2, kFindingKeyKeypadOnly}}));
+}
+
 TEST_F(MenuCheckTest, AKanjiRightAfterTheKeyLetterLosesItsFirstByte) {
   EXPECT_EQ(Check(Lines({"*a\x95\x5C\x8E\xA6", "*b \x95\x5C\x8E\xA6"})),
             (Found{{1, kFindingSkippedLeadByte}}));
@@ -245,6 +263,26 @@ TEST(KeyLetterReachable, ByTheKeyTable) {
   for (const Case& c : cases) {
     EXPECT_EQ(KeyLetterReachable(c.key), c.reachable) << static_cast<int>(c.key);
   }
+}
+
+TEST(KeyLetterOnKeypadOnly, ByTheKeyTable) {
+  struct Case {
+    uint8_t key;
+    bool keypad_only;
+  } cases[] = {
+      {'+', true},  {'*', true},  {'=', true},  {'-', false}, {'/', false},
+      {',', false}, {'.', false}, {'0', false}, {'A', false},
+      {'!', false},  // no key at all
+      {0x0D, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(KeyLetterOnKeypadOnly(c.key), c.keypad_only) << static_cast<int>(c.key);
+  }
+  // A table changed to give '+' on the key of ';' reaches it from the main keys.
+  uint8_t semicolon = KeyTable.entries[0x26];
+  KeyTable.entries[0x26] = '+';
+  EXPECT_FALSE(KeyLetterOnKeypadOnly('+'));
+  KeyTable.entries[0x26] = semicolon;
 }
 
 TEST_F(MenuCheckTest, TitlesAndTheBox) {
@@ -429,6 +467,10 @@ TEST(DescribeMenuFinding, EveryKindHasItsEnglishText) {
        "no key gives the key letter '!': only the cursor keys reach this menu"},
       {{6, kFindingKeyUnreachable, 0, 0x01},
        "no key gives the key letter 01h: only the cursor keys reach this menu"},
+      {{2, kFindingKeyKeypadOnly, 0, '+'},
+       "only the numeric keypad gives the key letter '+' (typed on the main keys it is the "
+       "key of another sign), and a terminal without a keypad transmit mode, such as "
+       "TERM=linux, cannot send it: there only the cursor keys reach this menu"},
       {{3, kFindingTitleLoneLeadByte, 0, 0x82},
        "the title ends in 82h, the first byte of a double-byte character without its second"},
       {{2, kFindingTitleTooLong, 73, 0},

@@ -10,22 +10,76 @@
 DosState g_dos;
 
 namespace {
-// Every reservation is chained behind a small header, so that tests can give
-// them back (the program never does) and so that they stay reachable from
-// here until the process ends.
+// The heap is one block of its size, taken at the first reservation and
+// handed out from its start. A block that large comes fresh from the
+// system, zero already, so a reservation is zero-filled without a byte of
+// it written: a menu record holds room for 60 command lines, and clearing
+// each (and the allocator's header behind it) touched every page of them,
+// about 60 page faults in a pick of 20 menus. Tests give it back (the
+// program never does).
+unsigned char* g_arena;
+size_t g_arena_size;
+size_t g_arena_used;
+bool g_arena_tried;
+constexpr size_t kAlignment = 16;
+
+// Where the block cannot be had (a heap larger than the address space may
+// grow), and under AddressSanitizer, so that a write past one reservation
+// is caught, each is an allocation of its own, chained behind a small
+// header so that it stays reachable from here until the process ends.
 struct Reservation {
   Reservation* next;
-  alignas(16) unsigned char bytes[1];
+  alignas(kAlignment) unsigned char bytes[1];
 };
 Reservation* g_reservations;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kEachApart = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kEachApart = true;
+#else
+constexpr bool kEachApart = false;
+#endif
+#else
+constexpr bool kEachApart = false;
+#endif
+
+void* TakeFromArena(size_t size) {
+  if (kEachApart) return nullptr;
+  if (!g_arena_tried) {
+    g_arena_tried = true;
+    g_arena = static_cast<unsigned char*>(calloc(1, g_dos.heap_size));
+    g_arena_size = g_arena != nullptr ? g_dos.heap_size : 0;
+  }
+  size_t rounded = (size + kAlignment - 1) & ~(kAlignment - 1);
+  if (g_arena == nullptr || rounded > g_arena_size - g_arena_used) return nullptr;
+  void* bytes = g_arena + g_arena_used;
+  g_arena_used += rounded;
+  return bytes;
+}
+
+void* ReserveApart(size_t size) {
+  void* block = calloc(1, offsetof(Reservation, bytes) + size);
+  if (block == nullptr) return nullptr;
+  Reservation* reservation = static_cast<Reservation*>(block);
+  reservation->next = g_reservations;
+  g_reservations = reservation;
+  return reservation->bytes;
+}
 }  // namespace
 
 void ResetDos() {
   ResetHeap();
-  memset(&g_dos, 0, sizeof g_dos);
+  memset(g_dos.command_tail, 0, sizeof g_dos.command_tail);
+  // An empty block is its first bytes: no strings, then the word and the
+  // path. It is always written whole up to its last zero, so the rest is
+  // left as it is; clearing all 32 KB touched eight pages at every start.
+  memset(g_dos.environment, 0, 4);
   g_dos.version_major = 6;
   g_dos.version_minor = 20;
   g_dos.heap_size = kDefaultHeapSize;
+  g_dos.heap_used = 0;
 }
 
 void SetDosCommandTail(const void* bytes, size_t size) {
@@ -82,13 +136,11 @@ const char* DosProgramPath() {
 
 void* ReserveMemory(size_t size) {
   if (size > g_dos.heap_size - g_dos.heap_used) RunError(kHeapOverflow);
-  void* block = calloc(1, offsetof(Reservation, bytes) + size);
-  if (block == nullptr) RunError(kHeapOverflow);
-  Reservation* reservation = static_cast<Reservation*>(block);
-  reservation->next = g_reservations;
-  g_reservations = reservation;
+  void* bytes = TakeFromArena(size);
+  if (bytes == nullptr) bytes = ReserveApart(size);
+  if (bytes == nullptr) RunError(kHeapOverflow);
   g_dos.heap_used += size;
-  return reservation->bytes;
+  return bytes;
 }
 
 size_t HeapAvailable() { return g_dos.heap_size - g_dos.heap_used; }
@@ -99,5 +151,10 @@ void ResetHeap() {
     free(g_reservations);
     g_reservations = next;
   }
+  free(g_arena);
+  g_arena = nullptr;
+  g_arena_size = 0;
+  g_arena_used = 0;
+  g_arena_tried = false;
   g_dos.heap_used = 0;
 }

@@ -44,23 +44,33 @@ int LeadIndex(uint8_t lead) {
   return -1;
 }
 
+size_t Utf8LengthOf(uint8_t first) {
+  if (first < 0x80) return 1;
+  if (first >= 0xC2 && first <= 0xDF) return 2;
+  if (first >= 0xE0 && first <= 0xEF) return 3;
+  if (first >= 0xF0 && first <= 0xF4) return 4;
+  return 0;
+}
+
 char32_t ConvertThroughIconv(uint8_t lead, uint8_t trail) {
   OpenDoubleByteConversion();
   if (g_iconv == reinterpret_cast<iconv_t>(-1)) return kNoCharacter;
   char in[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-  unsigned char out[8];
+  char out[8];
   char* in_at = in;
-  char* out_at = reinterpret_cast<char*>(out);
+  char* out_at = out;
   size_t in_left = sizeof in;
   size_t out_left = sizeof out;
   iconv(g_iconv, nullptr, nullptr, nullptr, nullptr);
   size_t done = iconv(g_iconv, &in_at, &in_left, &out_at, &out_left);
-  // One pair must make exactly one character.
-  if (done == static_cast<size_t>(-1) || in_left != 0 || out_left != 4) {
+  // One pair must make exactly one character, whose sequence is as long as
+  // its first byte says.
+  size_t made = sizeof out - out_left;
+  if (done == static_cast<size_t>(-1) || in_left != 0 || made == 0 ||
+      made != Utf8LengthOf(static_cast<uint8_t>(out[0]))) {
     return kNoCharacter;
   }
-  char32_t c = static_cast<char32_t>(out[0] | out[1] << 8 | out[2] << 16 |
-                                     static_cast<uint32_t>(out[3]) << 24);
+  char32_t c = DecodeUtf8(out, made);
   // The user-defined area converts to private-use characters, which no
   // terminal font can be expected to show as the user defined them.
   if (c >= 0xE000 && c <= 0xF8FF) return kNoCharacter;
@@ -114,7 +124,9 @@ char32_t SingleByteCharacter(uint8_t code) {
 void OpenDoubleByteConversion() {
   if (g_iconv_tried) return;
   g_iconv_tried = true;
-  g_iconv = iconv_open("UTF-32LE", "CP932");
+  // To UTF-8, which glibc converts to without a module of its own: CP932's
+  // is the only one to load, and the host's file names load it anyway.
+  g_iconv = iconv_open("UTF-8", "CP932");
 }
 
 char32_t DoubleByteCharacter(uint8_t j1, uint8_t j2, int* cells) {
@@ -131,6 +143,13 @@ char32_t DoubleByteCharacter(uint8_t j1, uint8_t j2, int* cells) {
   char32_t& cached = g_double_byte_cache[row][trail - 0x40];
   if (cached == 0) cached = ConvertThroughIconv(lead, trail);
   return cached;
+}
+
+char32_t DecodeUtf8(const char* s, size_t length) {
+  static constexpr uint8_t kLeadBits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+  char32_t c = static_cast<uint8_t>(s[0]) & kLeadBits[length];
+  for (size_t i = 1; i < length; i++) c = c << 6 | (static_cast<uint8_t>(s[i]) & 0x3F);
+  return c;
 }
 
 int EncodeUtf8(char32_t c, char* out) {

@@ -29,6 +29,9 @@ void OpenDoubleByteConversion();
 // Writes the UTF-8 form of `c` (at most 4 bytes) and returns its length.
 int EncodeUtf8(char32_t c, char* out);
 
+// The character of a whole UTF-8 sequence of `length` (1 to 4) bytes.
+char32_t DecodeUtf8(const char* s, size_t length);
+
 // Console output that is still shown as a stream of text: the double-byte
 // switch decides whether a lead byte joins the next byte, and a lead byte
 // at the end of one write waits for the next write.

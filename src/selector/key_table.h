@@ -18,6 +18,10 @@ static_assert(sizeof(KeyTableBlock) == 266, "marker and table are one block");
 
 extern KeyTableBlock KeyTable;
 
+// The key codes of the numeric pad.
+constexpr uint8_t kKeyCodePadFirst = 0x40;
+constexpr uint8_t kKeyCodePadLast = 0x50;
+
 // The values with a meaning of their own in the selection loop.
 constexpr uint8_t kKeyUp = 0x05;
 constexpr uint8_t kKeyDown = 0x18;

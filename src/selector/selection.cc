@@ -105,6 +105,15 @@ bool KeyLetterReachable(uint8_t key_letter) {
   return false;
 }
 
+bool KeyLetterOnKeypadOnly(uint8_t key_letter) {
+  if (!KeyLetterReachable(key_letter)) return false;
+  for (int code = 0; code < 256; code++) {
+    bool on_pad = code >= kKeyCodePadFirst && code <= kKeyCodePadLast;
+    if (!on_pad && Translate(static_cast<uint8_t>(code)) == key_letter) return false;
+  }
+  return true;
+}
+
 uint8_t ReadKeyCode() { return static_cast<uint8_t>(BiosReadKey() >> 8); }
 
 void DrawMenuItem(uint16_t i) {

@@ -21,6 +21,11 @@ uint8_t ReadKeyCode();
 // same key letter the key picks the last.
 bool KeyLetterReachable(uint8_t key_letter);
 
+// True when only keys of the numeric pad (40h-50h) give this key letter,
+// as with '+', '*' and '=', whose main keys are those of ';', ':' and '-'.
+// A terminal sends the pad's own keys only in its keypad transmit mode.
+bool KeyLetterOnKeypadOnly(uint8_t key_letter);
+
 // The box, its lines and the highlight drawn again for the screen rows as
 // they are now (the text mode changed), the highlighted menu on one of the
 // item rows. Only while SelectMenu waits for a key.

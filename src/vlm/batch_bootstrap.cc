@@ -45,9 +45,7 @@ bool ClearWayForBatchFile(const Session& session) {
   return true;
 }
 
-}  // namespace
-
-int PrepareSessionBatch(BatchRun* run) {
+int MakeSessionBatch(BatchRun* run) {
   const Session& session = *run->session;
   BatchFile file{session.fd, kBatchFileName};
   if (HoldsVelmoraHeader(file)) return 0;
@@ -65,4 +63,12 @@ int PrepareSessionBatch(BatchRun* run) {
     return 1;
   }
   return 0;
+}
+
+}  // namespace
+
+int PrepareSessionBatch(BatchRun* run) {
+  int status = MakeSessionBatch(run);
+  if (status == 0) run->echo = false;
+  return status;
 }

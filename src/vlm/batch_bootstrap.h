@@ -14,6 +14,10 @@
 
 // Gives 0 when the run's session file is fit to run, else the status to
 // end with: velmora's own when it failed, 1 when the file cannot be made.
+// A file fit to run begins with the header's "echo off" line, which the run
+// then takes with echo already off: before DOS 5 that line has no "@", and
+// the header a run told another DOS version left (VELMORA_DOS_VERSION=3.3)
+// would show it before the next velmora writes its own.
 int PrepareSessionBatch(BatchRun* run);
 
 #endif  // VELMORA_VLM_BATCH_BOOTSTRAP_H_

@@ -204,6 +204,8 @@ class Checker(HelpTest):
              ["NOTES.TXT:1: a command line before the first menu header",
               "NOTES.TXT:2: a command line before the first menu header",
               "NOTES.TXT:1: the file has no menu header"]),
+            ("PAD.MNU", self.menu([b"*+ Plus", b"echo p", b"*; Semicolon", b"echo s"]),
+             ["PAD.MNU:1: only the numeric keypad gives the key letter '+'"]),
         ]
         for name, data, expected in cases:
             with self.subTest(name=name):

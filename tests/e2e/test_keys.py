@@ -91,8 +91,18 @@ class SlowLink(TerminalTest):
                 self.assertEqual(self.batch(), HEADER)
                 self.assert_terminal_normal()
 
-    def test_alt_and_a_letter_is_the_letter(self):
-        self.show_box()
-        self.term.keys("M-c")
-        self.term.wait_for_text("status=0")
-        self.assertEqual(self.batch(), HEADER + b"echo three\r\n")
+    def test_alt_and_a_key_is_the_key_and_never_cancels(self):
+        # The bytes of each, in one go as the terminal sends them: ALT puts
+        # ESC before the key, before a cursor key's own ESC too (rxvt).
+        cases = (
+            ("Alt+C", ["1b", "63"], "echo three"),
+            ("Alt+Enter", ["1b", "0d"], "echo one"),
+            ("Alt+Down, Enter", ["1b", "1b", "5b", "42", "0d"], "echo two"),
+            ("Alt+Down, Alt+Enter", ["1b", "1b", "5b", "42", "1b", "0d"], "echo two"),
+        )
+        for name, sent, picked in cases:
+            with self.subTest(keys=name):
+                self.show_box()
+                self.term.tmux("send-keys", "-H", *sent)
+                self.term.wait_for_text("status=0")
+                self.assertEqual(self.batch(), HEADER + picked.encode() + b"\r\n")

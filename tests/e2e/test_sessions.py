@@ -228,19 +228,36 @@ class DosVersionsAndBatpath(SessionTest):
                 before = self.files_outside_the_runtime()
                 output, status = self.vlm(key="a")
                 self.assertEqual(self.files_outside_the_runtime(), before)
-                if output[0] == "echo off":  # before DOS 5 line 1 shows itself
-                    output.pop(0)
                 self.assertEqual((output, status), (["alpha report.txt", "alpha again"], 0))
                 self.assertEqual(self.session_batch(),
                                  DOS2_HEADER + b"echo alpha %1\r\necho alpha again\r\n")
                 self.assertEqual(self.batch_files(), [])
                 self.assertEqual(os.listdir(batdir), [])
 
-        # Back on DOS 6 the header grows again; the pick still runs whole.
+        # Back on DOS 6 the header grows again; the pick still runs whole, and
+        # the "echo off" that the last run's header begins with never shows.
         self.term.run("unset VELMORA_DOS_VERSION")
         output, status = self.vlm(key="b")
-        self.assertEqual((output, status), (["echo off", "beta report.txt"], 0))
+        self.assertEqual((output, status), (["beta report.txt"], 0))
         self.assertTrue(self.session_batch().startswith(HEADER))
+
+    def test_the_header_another_dos_version_left_never_shows(self):
+        # Each run in the same terminal, after the one before: ESC, a pick,
+        # and a run without a menu file all begin with the header the last
+        # run left.
+        runs = [("3.3", "MAIN.MNU report.txt", "a", ["alpha report.txt", "alpha again"]),
+                ("", "MAIN.MNU report.txt", "\x1b", []),
+                ("3.3", "", None, []),
+                ("", "MAIN.MNU report.txt", "b", ["beta report.txt"]),
+                ("4.0", "MAIN.MNU", "\x1b", []),
+                ("4.0", "MAIN.MNU x", "b", ["beta x"])]
+        for version, arguments, key, expected in runs:
+            with self.subTest(version=version, arguments=arguments):
+                self.term.run("export VELMORA_DOS_VERSION=%s" % version)
+                output, status = self.vlm(arguments, key=key)
+                self.assertEqual(status, 0)
+                self.assertEqual([line for line in output if not line.startswith(BANNER)],
+                                 expected)
 
     def test_by_hand_dos_2_still_writes_into_batpath_or_the_current_directory(self):
         batdir = os.path.join(self.dir, "batdir")

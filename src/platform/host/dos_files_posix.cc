@@ -5,6 +5,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -193,8 +194,66 @@ uint16_t DosOpenFile(const char* path, DosOpenMode mode, uint16_t* handle) {
   return OpenMapped(path, flags, false, handle);
 }
 
+namespace {
+
+// Created files whose old bytes past what has been written are cut at the
+// close, or -1. The create does not cut a file to length 0 itself: cut to
+// none, ext4 gives the file's block back (a discard, on a disk mounted with
+// it) and writes the file out at its close, which made up most of a run's
+// time. The program writes a created file from its start, so once it is
+// closed it holds what was written and nothing else, as after a DOS create.
+// When all are taken, a file is cut to none at its create.
+int g_cut_at_close[4] = {-1, -1, -1, -1};
+
+// Cuts the file of a handle that is about to be closed, and of every one at
+// exit, to what was written.
+uint16_t CutToWritten(int fd) {
+  for (int& waiting : g_cut_at_close) {
+    if (waiting != fd) continue;
+    waiting = -1;
+    off_t written = lseek(fd, 0, SEEK_CUR);
+    struct stat st;
+    if (written < 0 || fstat(fd, &st) != 0) return kCriticalGeneralFailure;
+    if (st.st_size > written && ftruncate(fd, written) != 0) {
+      return errno == EROFS ? kCriticalWriteProtected : kCriticalGeneralFailure;
+    }
+  }
+  return 0;
+}
+
+void CutAllToWritten() {
+  for (int fd : g_cut_at_close) {
+    if (fd >= 0) CutToWritten(fd);
+  }
+}
+
+uint16_t CutAtClose(uint16_t handle) {
+  struct stat st;
+  if (fstat(handle, &st) != 0) return kCriticalGeneralFailure;
+  if (!S_ISREG(st.st_mode) || st.st_size == 0) return 0;
+  static bool at_exit = atexit(CutAllToWritten) == 0;
+  for (int& free_place : g_cut_at_close) {
+    if (at_exit && free_place < 0) {
+      free_place = handle;
+      return 0;
+    }
+  }
+  if (ftruncate(handle, 0) == 0) return 0;
+  return OpenErrorCode(errno, true, std::string());
+}
+
+}  // namespace
+
 uint16_t DosCreateFile(const char* path, uint16_t* handle) {
-  return OpenMapped(path, O_WRONLY | O_CREAT | O_TRUNC, true, handle);
+  uint16_t code = OpenMapped(path, O_WRONLY | O_CREAT, true, handle);
+  if (code != 0) return code;
+  code = CutAtClose(*handle);
+  if (code != 0) {
+    NoteFileCallTrouble(code, *handle, errno, "create");
+    close(*handle);
+    NoteClosedFile(*handle);
+  }
+  return code;
 }
 
 uint16_t DosReadFile(uint16_t handle, void* buffer, uint16_t size,
@@ -261,6 +320,11 @@ uint16_t DosWriteFile(uint16_t handle, const void* buffer, uint16_t size,
 
 // The close as the host does it; DosCloseFile notes what it reports.
 static uint16_t CloseHandle(uint16_t handle) {
+  uint16_t cut = CutToWritten(handle);
+  if (cut != 0) {
+    close(handle);
+    return cut;
+  }
   // The descriptor is gone after close whatever it reports, EINTR included,
   // so it is never closed twice.
   if (close(handle) == 0) return 0;

@@ -9,9 +9,11 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/dos.h"
 #include "platform/host/dos_files_posix.h"
@@ -31,6 +33,30 @@ int OpenDescriptorCount() {
   }
   return count;
 }
+
+// A file-size limit while it lives, with SIGXFSZ ignored as the program
+// ignores it, so that a write beyond the limit fails instead of ending the
+// test.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &saved_action_);
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    rlimit lowered = saved_;
+    lowered.rlim_cur = bytes;
+    EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &lowered), 0);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    sigaction(SIGXFSZ, &saved_action_, nullptr);
+  }
+
+ private:
+  rlimit saved_;
+  struct sigaction saved_action_;
+};
 
 class DosFilesTest : public ::testing::Test {
  protected:
@@ -196,6 +222,82 @@ TEST_F(DosFilesTest, CreateRewritesTheExistingFileWhateverItsCase) {
   EXPECT_FALSE(HostPathExists(dir_ + "/vlm.bat"));
 }
 
+// Whatever the create and the writes that follow it leave, once the handle
+// is closed the file holds what was written, and nothing of its old content.
+TEST_F(DosFilesTest, ACreatedFileHoldsOnlyWhatWasWrittenOnceClosed) {
+  struct Case {
+    const char* name;
+    const char* old_content;
+    std::vector<std::string> writes;
+    std::string kept;
+  } cases[] = {
+      {"shorter", "an older and longer content", {"new"}, "new"},
+      {"longer", "old", {"a newer content", " and more"}, "a newer content and more"},
+      {"nothing written", "an older content", {}, ""},
+      {"an empty write first", "an older content", {"", "x"}, "x"},
+      {"no old file", nullptr, {"new"}, "new"},
+      {"an empty old file", "", {}, ""},
+  };
+  for (const Case& c : cases) {
+    std::string path = dir_ + "/OUT.BAT";
+    unlink(path.c_str());
+    if (c.old_content != nullptr) {
+      ASSERT_TRUE(WriteHostFile(path, c.old_content));
+    }
+    uint16_t handle = 0;
+    uint16_t done = 0;
+    ASSERT_EQ(DosCreateFile("C:\\OUT.BAT", &handle), 0) << c.name;
+    for (const std::string& bytes : c.writes) {
+      ASSERT_EQ(DosWriteFile(handle, bytes.data(), static_cast<uint16_t>(bytes.size()), &done), 0)
+          << c.name;
+    }
+    ASSERT_EQ(DosCloseFile(handle), 0) << c.name;
+    EXPECT_EQ(ReadHostFile(path), c.kept) << c.name;
+  }
+
+  // Two created at once, and one whose first write the disk refuses.
+  ASSERT_TRUE(WriteHostFile(dir_ + "/A.BAT", "old a"));
+  ASSERT_TRUE(WriteHostFile(dir_ + "/B.BAT", "old b"));
+  uint16_t a = 0, b = 0, done = 0;
+  ASSERT_EQ(DosCreateFile("C:\\A.BAT", &a), 0);
+  ASSERT_EQ(DosCreateFile("C:\\B.BAT", &b), 0);
+  ASSERT_EQ(DosWriteFile(b, "bb", 2, &done), 0);
+  ASSERT_EQ(DosCloseFile(b), 0);
+  ASSERT_EQ(DosCloseFile(a), 0);
+  EXPECT_EQ(ReadHostFile(dir_ + "/A.BAT"), "");
+  EXPECT_EQ(ReadHostFile(dir_ + "/B.BAT"), "bb");
+
+  // A run that ends with the file still open: DOS closes it at the exit.
+  ASSERT_TRUE(WriteHostFile(dir_ + "/A.BAT", "old and longer"));
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    uint16_t open_handle = 0;
+    uint16_t written = 0;
+    bool fine = DosCreateFile("C:\\A.BAT", &open_handle) == 0 &&
+                DosWriteFile(open_handle, "a", 1, &written) == 0;
+    exit(fine ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(ReadHostFile(dir_ + "/A.BAT"), "a");
+
+  uint16_t create, write = 0, close_code = 0;
+  {
+    FileSizeLimit none(0);
+    create = DosCreateFile("C:\\A.BAT", &a);
+    if (create == 0) {
+      write = DosWriteFile(a, "new", 3, &done);
+      close_code = DosCloseFile(a);
+    }
+  }
+  EXPECT_EQ(create, 0);
+  EXPECT_EQ(write, 101);
+  EXPECT_EQ(close_code, 0);
+  EXPECT_EQ(ReadHostFile(dir_ + "/A.BAT"), "");
+}
+
 TEST_F(DosFilesTest, CreatedFilesFollowTheUmask) {
   mode_t old = umask(027);
   EXPECT_EQ(Create("C:\\masked"), 0);
@@ -228,24 +330,16 @@ TEST_F(DosFilesTest, NoFreeHandleIsCode4) {
 }
 
 TEST_F(DosFilesTest, AFileSizeLimitIsAFullDisk) {
-  struct sigaction ignore = {};
-  ignore.sa_handler = SIG_IGN;
-  struct sigaction saved_action;
-  ASSERT_EQ(sigaction(SIGXFSZ, &ignore, &saved_action), 0);
-  rlimit saved;
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-
   uint16_t handle = 0;
   ASSERT_EQ(DosCreateFile("C:\\VLM.BAT", &handle), 0);
-  rlimit lowered = saved;
-  lowered.rlim_cur = 10;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &lowered), 0);
   uint16_t done_first = 99;
   uint16_t done_second = 99;
-  uint16_t first = DosWriteFile(handle, "0123456789abcdef", 16, &done_first);
-  uint16_t second = DosWriteFile(handle, "x", 1, &done_second);
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
-  sigaction(SIGXFSZ, &saved_action, nullptr);
+  uint16_t first, second;
+  {
+    FileSizeLimit ten(10);
+    first = DosWriteFile(handle, "0123456789abcdef", 16, &done_first);
+    second = DosWriteFile(handle, "x", 1, &done_second);
+  }
   EXPECT_EQ(DosCloseFile(handle), 0);
 
   EXPECT_EQ(first, 101);

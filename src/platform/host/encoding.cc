@@ -77,8 +77,10 @@ void OpenEncodings() {
 }
 
 bool UseHostCodeset(const char* codeset) {
-  OpenEncodings();
   bool utf8 = SameCodesetName(codeset, "UTF8");
+  // UTF-8 is where the converters start: nothing to open before a use.
+  if (utf8 && g_measure == kNoConverter) return true;
+  OpenEncodings();
   iconv_t to_dos = iconv_open("CP932", codeset);
   iconv_t to_host = iconv_open(codeset, "CP932");
   iconv_t measure = utf8 ? kNoConverter : iconv_open("UCS-4", codeset);
@@ -98,7 +100,6 @@ bool UseHostCodeset(const char* codeset) {
 }
 
 std::string HostToDos(std::string_view host) {
-  OpenEncodings();
   std::string out;
   out.reserve(host.size());
   size_t at = 0;
@@ -109,6 +110,7 @@ std::string HostToDos(std::string_view host) {
       at++;
       continue;
     }
+    OpenEncodings();
     if (!ConvertCharacter(g_to_dos, host.data() + at, length, out)) {
       out.append(host.data() + at, length);
     }
@@ -118,7 +120,6 @@ std::string HostToDos(std::string_view host) {
 }
 
 std::string DosToHost(std::string_view sjis) {
-  OpenEncodings();
   std::string out;
   out.reserve(sjis.size() * 3 / 2);
   size_t at = 0;
@@ -130,6 +131,7 @@ std::string DosToHost(std::string_view sjis) {
       continue;
     }
     size_t length = IsSjisLeadByte(b) && at + 1 < sjis.size() ? 2 : 1;
+    OpenEncodings();
     if (!ConvertCharacter(g_to_host, sjis.data() + at, length, out)) {
       out.append(sjis.data() + at, length);
     }

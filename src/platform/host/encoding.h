@@ -10,10 +10,11 @@
 #include <string>
 #include <string_view>
 
-// Opens the converters. iconv may need file descriptors to load its tables,
-// so this is done once at start, before the terminal takes any and before a
-// low descriptor limit can bite. Calling it again does nothing. When a
-// converter cannot be opened, text passes through unchanged.
+// Opens the converters, once: the conversions call it at the first
+// character that is not ASCII, which is the same in both. iconv may need
+// file descriptors to load its tables, so where they are scarce the start
+// calls it before the terminal takes any and before the limit can bite.
+// When a converter cannot be opened, text passes through unchanged.
 void OpenEncodings();
 
 // Speaks `codeset` (an iconv name: "EUC-JP", "SHIFT_JIS", "UTF-8") as the

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "platform/host/host_start.h"
 
+#include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <string>
@@ -20,6 +22,7 @@
 #include "platform/host/terminal/terminal_codeset.h"
 #include "platform/host/terminal/terminal_events.h"
 #include "platform/machine.h"
+#include "platform/pc98_charset.h"
 #include "session/session_batch.h"
 
 extern char** environ;
@@ -35,6 +38,28 @@ const char* HostVariable(char* const* environment, std::string_view name) {
     }
   }
   return nullptr;
+}
+
+// Loading iconv's tables for a conversion takes a file descriptor or two,
+// and the box of ASCII menus needs none: the converters are opened at their
+// first use, unless so few descriptors are left over that the run itself
+// may use them up first (ulimit -n 4), and a message could not be shown in
+// Japanese. The descriptors are taken from the lowest free one up; they
+// are counted once, before the run takes any.
+bool CountDescriptorsScarce() {
+  constexpr int kDescriptorsRunUses = 16;
+  struct rlimit limit;
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return true;
+  int lowest = fcntl(0, F_DUPFD_CLOEXEC, 0);
+  if (lowest < 0) return true;
+  close(lowest);
+  return limit.rlim_cur != RLIM_INFINITY &&
+         static_cast<rlim_t>(lowest) + kDescriptorsRunUses > limit.rlim_cur;
+}
+
+bool DescriptorsScarce() {
+  static const bool scarce = CountDescriptorsScarce();
+  return scarce;
 }
 
 // ReadSettings from the process's values, the roots resolved, into
@@ -110,8 +135,10 @@ void StartHostWithoutTerminal(const HostProcess& process) {
   // A write beyond the file-size limit then fails with EFBIG, which the
   // program reports as a full disk, instead of killing the process.
   signal(SIGXFSZ, SIG_IGN);
-  OpenEncodings();
-  OpenTerminalCodeset();
+  if (DescriptorsScarce()) {
+    OpenEncodings();
+    OpenTerminalCodeset();
+  }
 
   std::string tail = BuildCommandTail(process.argc, process.argv);
   SetDosCommandTail(tail.data(), tail.size());
@@ -122,5 +149,11 @@ void StartHostWithoutTerminal(const HostProcess& process) {
 
 void StartHost(const HostProcess& process) {
   StartHostWithoutTerminal(process);
+  // Before the terminal takes a file handle: with handles scarce, the
+  // conversion still opens, and the run fails later where DOS would.
+  if (DescriptorsScarce()) {
+    OpenDoubleByteConversion();
+    TakeUtf8CharacterType();
+  }
   OpenTerminal(process.terminal);
 }

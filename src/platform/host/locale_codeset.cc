@@ -6,12 +6,22 @@
 #include <locale.h>
 #include <string.h>
 
+namespace {
+
+// The last locale asked, kept: a program that takes the same locale's
+// character type later (the terminal's, for terminfo) finds it loaded
+// instead of reading its files a second time.
+locale_t g_kept = static_cast<locale_t>(nullptr);
+
+}  // namespace
+
 std::string LocaleCodeset() {
   locale_t user = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
   if (user == static_cast<locale_t>(nullptr)) return "UTF-8";
   const char* name = nl_langinfo_l(CODESET, user);
   std::string codeset = name != nullptr && strcmp(name, "ANSI_X3.4-1968") != 0 ? name : "UTF-8";
-  freelocale(user);
+  if (g_kept != static_cast<locale_t>(nullptr)) freelocale(g_kept);
+  g_kept = user;
   return codeset;
 }
 

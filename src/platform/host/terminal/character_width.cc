@@ -4,6 +4,8 @@
 #include <string.h>
 #include <wchar.h>
 
+#include "platform/host/terminal/terminal_codeset.h"
+
 namespace {
 
 struct Range {
@@ -115,6 +117,7 @@ bool IsAmbiguousWidth(char32_t c) {
 int TerminalCharacterWidth(char32_t c, int ambiguous_width, int otherwise) {
   // Most of every screen, asked for cell by cell.
   if (c >= 0x20 && c < 0x7F) return 1;
+  TakeUtf8CharacterType();
   int w = wcwidth(static_cast<wchar_t>(c));
   if (w < 1 || w > 2) return otherwise;
   if (w == 1 && ambiguous_width == 2 && IsAmbiguousWidth(c)) return 2;

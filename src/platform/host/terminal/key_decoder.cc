@@ -195,23 +195,38 @@ Sequence ScanSequence(const uint8_t* bytes, size_t size, size_t start) {
   return s;
 }
 
-KeyDecoding DecodeEscape(const uint8_t* bytes, size_t size, bool more_may_follow) {
+KeyDecoding DecodeAny(const uint8_t* bytes, size_t size, bool more_may_follow,
+                      bool after_alt);
+
+// A terminal sends ALT and a key as ESC before the key's own bytes, and
+// the PC-98 keyboard has no ALT: the key alone. So ESC cancels only when
+// nothing follows it; ESC RETURN, ESC DEL and ESC ESC [ B (rxvt's ALT and
+// cursor down) are RETURN, BS and cursor down. `after_alt` is set for what
+// follows such an ESC: there a second ESC is the ESC key, so that two ESC
+// presses in quick succession still cancel.
+KeyDecoding DecodeEscape(const uint8_t* bytes, size_t size, bool more_may_follow,
+                         bool after_alt) {
   KeyDecoding lone_esc = Key(1, kCodeEsc, 0x1B);
   if (size == 1) return more_may_follow ? Wait() : lone_esc;
   uint8_t kind = bytes[1];
-  // ALT and a key: the key. Before a control byte (another ESC, RETURN)
-  // ESC is the ESC key, and what follows a key of its own.
   if (kind != '[' && kind != 'O') {
-    if (kind < 0x20 || kind == 0x7F) return lone_esc;
-    KeyDecoding key = DecodeKey(bytes + 1, size - 1, more_may_follow);
+    if (kind == 0x1B && after_alt) return lone_esc;
+    KeyDecoding key = DecodeAny(bytes + 1, size - 1, more_may_follow, true);
     if (key.used == 0) return key;
     key.used++;
     return key;
   }
+  // ESC [ and ESC O that go no further are ALT and the sign.
+  if (size == 2) {
+    if (more_may_follow) return Wait();
+    KeyDecoding sign = AsciiKey(kind);
+    sign.used = 2;
+    return sign;
+  }
 
   // The linux console's f1-f5: ESC [ [ A .. ESC [ [ E.
-  if (kind == '[' && size >= 3 && bytes[2] == '[') {
-    if (size == 3) return more_may_follow ? Wait() : lone_esc;
+  if (kind == '[' && bytes[2] == '[') {
+    if (size == 3) return more_may_follow ? Wait() : Nothing(3);
     uint8_t f = bytes[3];
     if (f >= 'A' && f <= 'E') return FunctionKey(4, f - 'A', 1);
     return Nothing(4);
@@ -219,9 +234,10 @@ KeyDecoding DecodeEscape(const uint8_t* bytes, size_t size, bool more_may_follow
 
   Sequence s = ScanSequence(bytes, size, 2);
   if (s.broken_at != 0) return Nothing(s.broken_at);
+  // A sequence cut short for good is no key, and not the ESC key either.
   if (s.final_at == 0) {
-    if (size >= kLongestSequence) return Nothing(size);
-    return more_may_follow ? Wait() : lone_esc;
+    if (size >= kLongestSequence || !more_may_follow) return Nothing(size);
+    return Wait();
   }
   size_t used = s.final_at + 1;
   if (s.private_marker || s.intermediate) return Nothing(used);
@@ -261,6 +277,15 @@ KeyDecoding DecodeUtf8(const uint8_t* bytes, size_t size, bool more_may_follow) 
   return Nothing(length);
 }
 
+KeyDecoding DecodeAny(const uint8_t* bytes, size_t size, bool more_may_follow,
+                      bool after_alt) {
+  if (size == 0) return Wait();
+  uint8_t b = bytes[0];
+  if (b == 0x1B) return DecodeEscape(bytes, size, more_may_follow, after_alt);
+  if (b < 0x80) return AsciiKey(b);
+  return DecodeUtf8(bytes, size, more_may_follow);
+}
+
 }  // namespace
 
 int ParseEscapeDelay(const char* text) {
@@ -274,9 +299,5 @@ int ParseEscapeDelay(const char* text) {
 }
 
 KeyDecoding DecodeKey(const uint8_t* bytes, size_t size, bool more_may_follow) {
-  if (size == 0) return Wait();
-  uint8_t b = bytes[0];
-  if (b == 0x1B) return DecodeEscape(bytes, size, more_may_follow);
-  if (b < 0x80) return AsciiKey(b);
-  return DecodeUtf8(bytes, size, more_may_follow);
+  return DecodeAny(bytes, size, more_may_follow, false);
 }

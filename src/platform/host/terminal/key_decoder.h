@@ -26,10 +26,11 @@ struct KeyDecoding {
   KeyEvent key;
 };
 
-// Decodes the first key of `bytes`. With `more_may_follow` false an
-// incomplete sequence is given up: its ESC is taken as the ESC key. ESC
-// followed at once by a character that starts no sequence is that key with
-// ALT, which the PC-98 keyboard does not have: the key alone.
+// Decodes the first key of `bytes`. ESC is the ESC key only when nothing
+// follows it once `more_may_follow` is false, or when a second ESC follows
+// at once (ESC pressed twice). ESC before any other key's bytes is that key
+// with ALT, which the PC-98 keyboard does not have: the key alone, RETURN
+// and the cursor keys included. A sequence given up half-way is no key.
 KeyDecoding DecodeKey(const uint8_t* bytes, size_t size, bool more_may_follow);
 
 // How long the rest of an escape sequence may take to arrive, in

@@ -3,6 +3,7 @@
 
 #include <string.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -154,10 +155,45 @@ TEST(DecodeKeyTest, AltAndAKeyIsTheKey) {
   EXPECT_EQ(KeyCodes("\x1B" "a" "\x1B" "b"), (std::vector<int>{0x1D, 0x2D}));
 }
 
-TEST(DecodeKeyTest, EscBeforeAControlByteIsTheEscKey) {
-  EXPECT_EQ(KeyCodes("\x1B\x1B[A"), (std::vector<int>{0x00, 0x3A}));
-  EXPECT_EQ(KeyCodes("\x1B\r"), (std::vector<int>{0x00, 0x1C}));
-  EXPECT_EQ(KeyCodes("\x1B\x7F"), (std::vector<int>{0x00, 0x0E}));
+// ALT with RETURN, BS, TAB or a cursor key is that key: ESC comes first,
+// and before a cursor key's own ESC on rxvt and its kin.
+TEST(DecodeKeyTest, AltWithAKeyOfItsOwnSequenceIsThatKey) {
+  struct Case { const char* bytes; std::vector<int> codes; };
+  const Case cases[] = {
+      {"\x1B\r", {0x1C}},          {"\x1B\n", {0x1C}},
+      {"\x1B\x7F", {0x0E}},        {"\x1B\b", {0x0E}},
+      {"\x1B\t", {0x0F}},          {"\x1B\x03", {0x60}},
+      {"\x1B\x1B[A", {0x3A}},      {"\x1B\x1B[B", {0x3D}},
+      {"\x1B\x1BOB", {0x3D}},      {"\x1B\x1B[1;3B", {0x3D}},
+      {"\x1B\x1B[6~", {0x36}},     {"\x1B\x1BOM", {0x1C}},
+      {"\x1B\r\x1B\x1B[B\r", {0x1C, 0x3D, 0x1C}},
+  };
+  for (const Case& c : cases) {
+    std::string bytes = c.bytes;
+    EXPECT_EQ(KeyCodes(bytes), c.codes) << bytes.substr(1);
+    // One key, whole, as soon as its bytes are there.
+    KeyDecoding d = Decode(bytes, true);
+    EXPECT_EQ(d.used, c.codes.size() == 1 ? bytes.size() : 2u) << bytes.substr(1);
+  }
+}
+
+// Only an ESC that nothing follows cancels, or ESC pressed twice: no byte
+// after ESC, nor after a cut sequence's start, makes the ESC key.
+TEST(DecodeKeyTest, NothingButLoneEscIsTheEscKey) {
+  const char* prefixes[] = {"\x1B", "\x1B\x1B", "\x1B[", "\x1BO",
+                            "\x1B\x1B[", "\x1B\x1BO", "\x1B[1;"};
+  for (const char* prefix : prefixes) {
+    for (int b = 0; b < 256; b++) {
+      if (b == 0x1B) continue;
+      std::string bytes = std::string(prefix) + static_cast<char>(b);
+      std::vector<int> codes = KeyCodes(bytes);
+      EXPECT_EQ(std::count(codes.begin(), codes.end(), 0x00), 0)
+          << "after " << prefix + 1 << ": byte " << b;
+    }
+  }
+  EXPECT_EQ(KeyCodes("\x1B"), (std::vector<int>{0x00}));
+  EXPECT_EQ(KeyCodes("\x1B\x1B"), (std::vector<int>{0x00}));
+  EXPECT_EQ(KeyCodes("\x1B\x1B\x1B"), (std::vector<int>{0x00, 0x00}));
 }
 
 TEST(ParseEscapeDelayTest, MillisecondsAsCursesReadsThem) {
@@ -179,7 +215,8 @@ TEST(ParseEscapeDelayTest, MillisecondsAsCursesReadsThem) {
 
 TEST(DecodeKeyTest, SplitSequenceWaitsForItsRest) {
   const char* prefixes[] = {"\x1B[", "\x1B[1", "\x1B[1;", "\x1B[15;2", "\x1BO",
-                            "\x1B[[", "\xE3\x81"};
+                            "\x1B[[", "\xE3\x81", "\x1B\x1B", "\x1B\x1B[",
+                            "\x1B\x1B[1;3"};
   for (const char* prefix : prefixes) {
     EXPECT_EQ(Decode(prefix, true).used, 0u) << prefix + 1;
   }
@@ -189,10 +226,18 @@ TEST(DecodeKeyTest, SplitSequenceWaitsForItsRest) {
   EXPECT_EQ(d.key.key_code, 0x86);
 }
 
-TEST(DecodeKeyTest, IncompleteSequenceGivenUpIsEscThenItsBytes) {
-  // The rest never came: ESC is the ESC key and '[' a key of its own.
-  EXPECT_EQ(KeyCodes("\x1B["), (std::vector<int>{0x00, 0x1B}));
-  EXPECT_EQ(KeyCodes("\x1BO"), (std::vector<int>{0x00, 0x18}));
+TEST(DecodeKeyTest, IncompleteSequenceGivenUpIsAltAndItsSignOrNothing) {
+  // The rest never came: ESC [ and ESC O are ALT with '[' and 'O'.
+  EXPECT_EQ(KeyCodes("\x1B["), (std::vector<int>{0x1B}));
+  EXPECT_EQ(KeyCodes("\x1BO"), (std::vector<int>{0x18}));
+  EXPECT_EQ(KeyCodes("\x1B\x1B["), (std::vector<int>{0x1B}));
+  // Longer starts are cut keys: nothing, and none of their digits either.
+  const char* cut[] = {"\x1B[1", "\x1B[1;", "\x1B[15;2", "\x1B[[", "\x1B\x1B[1;3"};
+  for (const char* bytes : cut) {
+    KeyDecoding d = Decode(bytes, false);
+    EXPECT_FALSE(d.has_key) << bytes + 1;
+    EXPECT_EQ(d.used, strlen(bytes)) << bytes + 1;
+  }
 }
 
 TEST(DecodeKeyTest, UnknownSequencesAreTakenWholeAndGiveNothing) {

@@ -7,6 +7,8 @@
 #include <termcap.h>
 #include <termios.h>
 
+#include "platform/host/terminal/terminal_codeset.h"
+
 namespace {
 
 const char* Text(const char* name) {
@@ -41,6 +43,10 @@ long OutputSpeed(int fd) {
 }  // namespace
 
 bool LoadTerminalCapabilities(const char* type, int fd, TerminalCapabilities* caps) {
+  // terminfo reads the character type as it loads an entry (in a UTF-8 one
+  // it leaves some terminals' line drawing alone): the one the display
+  // uses for the widths, whether or not it has asked for one yet.
+  TakeUtf8CharacterType();
   int error = 0;
   if (setupterm(const_cast<char*>(type), fd, &error) != OK) return false;
   TerminalCapabilities c{};

@@ -2,6 +2,8 @@
 #include "platform/host/terminal/terminal_codeset.h"
 
 #include <iconv.h>
+#include <langinfo.h>
+#include <locale.h>
 #include <stdint.h>
 #include <string.h>
 #include <wchar.h>
@@ -54,24 +56,33 @@ int ConvertToTerminal(char32_t c, char* out) {
   return static_cast<int>(out_at - out);
 }
 
-// The character of a whole UTF-8 sequence of `length` bytes.
-char32_t DecodeUtf8Sequence(const char* s, size_t length) {
-  static constexpr uint8_t kLeadBits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
-  char32_t c = static_cast<uint8_t>(s[0]) & kLeadBits[length];
-  for (size_t i = 1; i < length; i++) c = c << 6 | (static_cast<uint8_t>(s[i]) & 0x3F);
-  return c;
+bool g_codeset_found = false;
+
+bool HasNonAscii(const char* text, size_t size) {
+  for (size_t i = 0; i < size; i++) {
+    if (static_cast<uint8_t>(text[i]) >= 0x80) return true;
+  }
+  return false;
 }
 
 }  // namespace
 
 void OpenTerminalCodeset() {
-  static bool opened = false;
-  if (opened) return;
-  opened = true;
+  if (g_codeset_found) return;
+  g_codeset_found = true;
   UseTerminalCodeset(LocaleCodeset().c_str());
 }
 
+void TakeUtf8CharacterType() {
+  static bool taken = false;
+  if (taken) return;
+  taken = true;
+  setlocale(LC_CTYPE, "");
+  if (strcmp(nl_langinfo(CODESET), "UTF-8") != 0) setlocale(LC_CTYPE, "C.UTF-8");
+}
+
 bool UseTerminalCodeset(const char* codeset) {
+  g_codeset_found = true;
   if (g_terminal.converter != kNoConverter) iconv_close(g_terminal.converter);
   g_terminal.converter = kNoConverter;
   if (SameCodesetName(codeset, "UTF8")) return true;
@@ -83,7 +94,10 @@ bool UseTerminalCodeset(const char* codeset) {
   return true;
 }
 
-bool TerminalTakesUtf8() { return g_terminal.converter == kNoConverter; }
+bool TerminalTakesUtf8() {
+  OpenTerminalCodeset();
+  return g_terminal.converter == kNoConverter;
+}
 
 int EncodeTerminalCharacter(char32_t c, char* out) {
   if (c < 0x80 || TerminalTakesUtf8()) return EncodeUtf8(c, out);
@@ -104,8 +118,17 @@ int CodesetCharacterWidth(char32_t c) {
   return 2;
 }
 
+namespace {
+
+bool WideInLocale(char32_t c) {
+  TakeUtf8CharacterType();
+  return wcwidth(static_cast<wchar_t>(c)) == 2;
+}
+
+}  // namespace
+
 size_t ConvertForTerminal(const char* utf8, size_t size, char* out) {
-  if (TerminalTakesUtf8()) {
+  if (!HasNonAscii(utf8, size) || TerminalTakesUtf8()) {
     memcpy(out, utf8, size);
     return size;
   }
@@ -119,12 +142,12 @@ size_t ConvertForTerminal(const char* utf8, size_t size, char* out) {
       at++;
       continue;
     }
-    char32_t c = DecodeUtf8Sequence(utf8 + at, length);
+    char32_t c = DecodeUtf8(utf8 + at, length);
     at += length;
     int n = EncodeTerminalCharacter(c, out + made);
     if (n > 0) {
       made += static_cast<size_t>(n);
-    } else if (wcwidth(static_cast<wchar_t>(c)) == 2) {
+    } else if (WideInLocale(c)) {
       n = EncodeTerminalCharacter(kGeta, out + made);
       if (n == 0) {
         out[made] = out[made + 1] = '?';

@@ -9,16 +9,26 @@
 #include <stddef.h>
 
 // Finds the locale's codeset (LC_ALL, LC_CTYPE, LANG) and opens its
-// converter, once, at start: iconv may need file descriptors to load its
-// tables. The program's own locale is not changed.
+// converter, once. The program's own locale is not changed. What follows
+// calls it at the first character beyond ASCII, so that a run whose text
+// is all ASCII (a banner) never reads the locale's files; where file
+// descriptors are scarce the start calls it first, since the locale's
+// files and iconv's tables take some to load.
 void OpenTerminalCodeset();
+
+// The program's character type (LC_CTYPE, which wcwidth follows) becomes
+// the user's locale where that is UTF-8, else C.UTF-8; the other
+// categories stay "C". Once: the character widths call it before they ask
+// wcwidth.
+void TakeUtf8CharacterType();
 
 // The most bytes one character takes in the terminal's codeset.
 constexpr int kMostTerminalCharacterBytes = 8;
 
 // Writes the terminal in `codeset` (an iconv name) from now on; "UTF-8"
 // for UTF-8. False, and UTF-8 kept, when iconv cannot convert to it.
-// OpenTerminalCodeset picks the locale's codeset this way.
+// OpenTerminalCodeset picks the locale's codeset this way, unless one was
+// set before.
 bool UseTerminalCodeset(const char* codeset);
 
 bool TerminalTakesUtf8();

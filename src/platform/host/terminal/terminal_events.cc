@@ -3,8 +3,6 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <langinfo.h>
-#include <locale.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -19,7 +17,6 @@
 #include "platform/host/terminal/key_decoder.h"
 #include "platform/host/terminal/terminal.h"
 #include "platform/machine.h"
-#include "platform/pc98_charset.h"
 
 namespace {
 
@@ -162,7 +159,8 @@ constexpr SignalEntry kEndingSignals[] = {
 #endif
 };
 
-void Catch(int signal_number, void (*handler)(int), bool restart) {
+void Catch(int signal_number, void (*handler)(int), bool restart,
+           struct sigaction* replaced = nullptr) {
   struct sigaction action;
   memset(&action, 0, sizeof action);
   action.sa_handler = handler;
@@ -173,12 +171,17 @@ void Catch(int signal_number, void (*handler)(int), bool restart) {
     sigemptyset(&action.sa_mask);
   }
   action.sa_flags = restart ? SA_RESTART : 0;
-  sigaction(signal_number, &action, nullptr);
+  sigaction(signal_number, &action, replaced);
 }
 
-bool Ignored(int signal_number) {
-  struct sigaction current;
-  return sigaction(signal_number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+// One the process was started with ignored would not end it: it stays
+// ignored. The handler goes in and the action it replaces comes back in one
+// call, the ignoring put back after it; InstallSignalHandlers holds every
+// signal meanwhile, and a held one is discarded once its action is SIG_IGN.
+void CatchUnlessIgnored(int signal_number, void (*handler)(int), bool restart) {
+  struct sigaction replaced;
+  Catch(signal_number, handler, restart, &replaced);
+  if (replaced.sa_handler == SIG_IGN) sigaction(signal_number, &replaced, nullptr);
 }
 
 void TakeSignal(const SignalEntry& entry) {
@@ -192,9 +195,7 @@ void TakeSignal(const SignalEntry& entry) {
       signal(entry.number, SIG_IGN);
       break;
     case kSignalFatal:
-      // One the process was started with ignored would not end it: it
-      // stays ignored.
-      if (!Ignored(entry.number)) Catch(entry.number, OnFatalSignal, false);
+      CatchUnlessIgnored(entry.number, OnFatalSignal, false);
       break;
   }
 }
@@ -209,6 +210,9 @@ void CatchInterrupt() {
 }
 
 void InstallSignalHandlers() {
+  sigset_t all, before;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, &before);
   for (const SignalEntry& entry : kEndingSignals) TakeSignal(entry);
   for (int n = SIGRTMIN; n <= SIGRTMAX; n++) TakeSignal(SignalEntry{n, kSignalFatal});
   // STOP again, now with who sent it.
@@ -218,17 +222,14 @@ void InstallSignalHandlers() {
   // Ctrl-Z and SIGTSTP suspend the run with the terminal given back; a run
   // started with SIGTSTP ignored keeps it ignored. Not restarted, so that a
   // wait notices at once.
-  if (!Ignored(SIGTSTP)) Catch(SIGTSTP, OnSuspend, false);
+  CatchUnlessIgnored(SIGTSTP, OnSuspend, false);
   Catch(SIGCONT, OnContinue, true);
+  sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 void OpenWakePipe() {
   int fds[2];
-  if (pipe(fds) != 0) return;
-  for (int fd : fds) {
-    fcntl(fd, F_SETFD, FD_CLOEXEC);
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-  }
+  if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return;
   g_wake_read = fds[0];
   g_wake_write = fds[1];
 }
@@ -239,13 +240,6 @@ void DrainWakePipe() {
   char bytes[64];
   while (read(g_wake_read, bytes, sizeof bytes) > 0) {
   }
-}
-
-// Only the character type matters to the terminal (UTF-8 out, character
-// widths); the other categories stay "C" for the rest of the program.
-void UseUtf8Locale() {
-  setlocale(LC_CTYPE, "");
-  if (strcmp(nl_langinfo(CODESET), "UTF-8") != 0) setlocale(LC_CTYPE, "C.UTF-8");
 }
 
 // The text mode a PC-98 with this many text rows would be in: 20, 25 or 31
@@ -435,16 +429,12 @@ void DecodeInput() {
 }  // namespace
 
 void OpenTerminal(const TerminalStart& start) {
-  // Before the terminal takes a file handle: with handles scarce, the
-  // conversion still opens, and the run fails later where DOS would.
-  OpenDoubleByteConversion();
   InstallSignalHandlers();
   atexit(LeaveAtExit);
   OpenTerminalDevice();
   SetDisplayTerminal(start.type, start.ambiguous_width);
   g_escape_delay_ms = ParseEscapeDelay(start.escape_delay);
   OpenWakePipe();
-  UseUtf8Locale();
   int lines = 25, columns = 80;  // the PC-98's own without a terminal
   TerminalSize(&lines, &columns);
   NoteTerminalSize(lines, columns);
@@ -463,6 +453,26 @@ bool WaitForFileOrTerminal(int fd) {
   return p[0].revents != 0;
 }
 
+namespace {
+
+// The console looks at the terminal before each of its writes, and a box is
+// drawn in some fifty writes within a fraction of a millisecond: each look
+// is a poll of the terminal, where the kernel takes the terminal's locks.
+// So the terminal is looked at again once the last look is a millisecond
+// old, or when the key wait has returned, with something come or the
+// escape delay over. Signals are taken at every call all the same.
+struct timespec g_last_look;
+bool g_look_due = true;
+
+bool LookDue() {
+  if (!g_look_due && MillisecondsSince(g_last_look) < 1) return false;
+  g_look_due = false;
+  clock_gettime(CLOCK_MONOTONIC, &g_last_look);
+  return true;
+}
+
+}  // namespace
+
 void HostPollInput() {
   TakeSignalFlags();
   if (TerminalDescriptor() < 0) return;
@@ -470,11 +480,14 @@ void HostPollInput() {
     CheckTerminalEnd();
     return;
   }
+  if (!LookDue()) return;
   ReadTerminal();
   DecodeInput();
 }
 
-void HostWaitForInput() {
+namespace {
+
+void WaitForInput() {
   int tty = TerminalDescriptor();
   if (tty < 0) HostFail("velmora: there is no terminal to read keys from");
   EnterKeyMode();
@@ -495,4 +508,11 @@ void HostWaitForInput() {
   // Anything but a signal means the terminal itself can no longer be waited
   // on, which HostPollInput would otherwise never learn.
   if (ready < 0 && errno != EINTR) g_hung_up = 1;
+}
+
+}  // namespace
+
+void HostWaitForInput() {
+  WaitForInput();
+  g_look_due = true;
 }

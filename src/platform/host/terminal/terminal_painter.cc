@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "platform/host/terminal/terminal_painter.h"
 
+#include <limits.h>
+#include <stdint.h>
 #include <string.h>
 
 #include "platform/host/terminal/terminal.h"
@@ -27,22 +29,61 @@ void SetExpanded(Expanded* e, const TerminalCapabilities& c, const char* text) {
   e->size = n;
 }
 
-Expanded With(const TerminalCapabilities& c, const char* capability, int a) {
+// What the motions of a picture expanded, since every row asks for the same
+// few again: tiparm and tputs for each way to reach each cell were most of
+// the time of a first picture. Forgotten when a painter starts, for the
+// capabilities may then be another terminal's.
+constexpr int kNoParameter = INT_MIN;
+struct RememberedExpansion {
+  const char* capability;
+  int a, b;
+  bool pads;
+  uint8_t size;
+  char text[26];
+};
+constexpr size_t kRememberedExpansions = 64;
+RememberedExpansion g_remembered[kRememberedExpansions];
+
+RememberedExpansion& RememberedSlot(const char* capability, int a, int b) {
+  size_t key = reinterpret_cast<uintptr_t>(capability) >> 3;
+  key ^= static_cast<size_t>(a) * 31u ^ static_cast<size_t>(b) * 131u;
+  return g_remembered[key % kRememberedExpansions];
+}
+
+Expanded Expand(const TerminalCapabilities& c, const char* capability, int a, int b) {
   Expanded e;
-  SetExpanded(&e, c, ExpandCapability(capability, a));
+  e.size = kNoWay;
+  if (capability == nullptr) return e;
+  RememberedExpansion& r = RememberedSlot(capability, a, b);
+  if (r.capability == capability && r.a == a && r.b == b && r.pads == c.pads) {
+    memcpy(e.text, r.text, r.size + 1u);
+    e.size = r.size;
+    return e;
+  }
+  if (a == kNoParameter) {
+    SetExpanded(&e, c, capability);
+  } else if (b == kNoParameter) {
+    SetExpanded(&e, c, ExpandCapability(capability, a));
+  } else {
+    SetExpanded(&e, c, ExpandCapability(capability, a, b));
+  }
+  if (e.size < sizeof r.text) {
+    r = RememberedExpansion{capability, a, b, c.pads, static_cast<uint8_t>(e.size), {}};
+    memcpy(r.text, e.text, e.size + 1);
+  }
   return e;
+}
+
+Expanded With(const TerminalCapabilities& c, const char* capability, int a) {
+  return Expand(c, capability, a, kNoParameter);
 }
 
 Expanded With(const TerminalCapabilities& c, const char* capability, int a, int b) {
-  Expanded e;
-  SetExpanded(&e, c, ExpandCapability(capability, a, b));
-  return e;
+  return Expand(c, capability, a, b);
 }
 
 Expanded Plain(const TerminalCapabilities& c, const char* capability) {
-  Expanded e;
-  SetExpanded(&e, c, capability);
-  return e;
+  return Expand(c, capability, kNoParameter, kNoParameter);
 }
 
 Expanded Joined(const Expanded& a, const Expanded& b) {
@@ -251,28 +292,53 @@ void FindChanges(const PaintedCell* wanted, const PaintedCell* shown, int count,
 
 // Going right over cells the terminal already shows, by writing them again,
 // is cheaper than a cursor motion when they are few and in the style of the
-// pen or of the cell that comes after them.
-bool RewriteGap(Painter* p, int left, const PaintedCell* shown, const bool* dirty, int from,
-                int to, uint8_t next_style, size_t motion_size) {
-  if (from < 0 || from >= to || left + to > p->columns) return false;
+// pen or of the cell that comes after them. The bytes that takes, or kNoWay
+// where it cannot stand in for a motion.
+size_t GapSize(const Painter* p, int left, const PaintedCell* shown, const bool* dirty,
+               int from, int to, uint8_t next_style) {
+  if (from < 0 || from >= to || left + to > p->columns) return kNoWay;
   uint8_t style = shown[from].style;
-  if (style != next_style && !(p->pen_known && p->pen == style)) return false;
+  if (style != next_style && !(p->pen_known && p->pen == style)) return kNoWay;
   size_t size = 0;
   for (int c = from; c < to; c++) {
-    if (dirty[c] || shown[c].character == 0 || shown[c].style != style) return false;
-    if (shown[c + 1].character == 0) return false;
+    if (dirty[c] || shown[c].character == 0 || shown[c].style != style) return kNoWay;
+    if (shown[c + 1].character == 0) return kNoWay;
     char bytes[kMostTerminalCharacterBytes];
     size += static_cast<size_t>(CellBytes(shown[c], bytes));
-    if (size >= motion_size) return false;
   }
-  PaintStyle(p, style);
+  return size;
+}
+
+void RewriteGap(Painter* p, const PaintedCell* shown, int from, int to) {
+  PaintStyle(p, shown[from].style);
   for (int c = from; c < to; c++) PutCell(p, shown[c], 1);
-  return true;
+}
+
+// No motion forward along a row is shorter than this: each way to move
+// takes its parameters' least values at its shortest. So a gap that takes
+// fewer bytes is written again without weighing the motions, which are
+// most of a first picture's cost where titles leave blanks between words.
+size_t g_least_forward_motion;
+
+size_t LeastForwardMotion(const Painter* p) {
+  if (g_least_forward_motion != 0) return g_least_forward_motion;
+  const TerminalCapabilities& c = p->caps;
+  Expanded step = Shorter(Plain(c, c.cuf1), With(c, c.cuf, 1));
+  Expanded jump = Shorter(With(c, c.cup, 0, 0), With(c, c.hpa, 0));
+  size_t least = Shorter(jump, step).size;
+  Expanded cr = Plain(c, c.cr);
+  if (cr.size != kNoWay && step.size != kNoWay && cr.size + step.size < least) {
+    least = cr.size + step.size;
+  }
+  g_least_forward_motion = least;
+  return least;
 }
 
 }  // namespace
 
 void StartPainter(Painter* p, const TerminalCapabilities& caps, int lines, int columns) {
+  for (RememberedExpansion& r : g_remembered) r.capability = nullptr;
+  g_least_forward_motion = 0;
   p->caps = caps;
   p->lines = lines;
   p->columns = columns;
@@ -372,8 +438,13 @@ void PaintRow(Painter* p, int row, int left, const PaintedCell* wanted, PaintedC
     if (!(p->cursor_known && p->row == row && p->column == column)) {
       bool gap_done = false;
       if (p->cursor_known && p->row == row && p->column < column) {
-        size_t motion = Motion(p, row, column).size;
-        gap_done = RewriteGap(p, left, shown, dirty, p->column - left, c, cell.style, motion);
+        int from = p->column - left;
+        size_t gap = GapSize(p, left, shown, dirty, from, c, cell.style);
+        if (gap != kNoWay &&
+            (gap < LeastForwardMotion(p) || gap < Motion(p, row, column).size)) {
+          RewriteGap(p, shown, from, c);
+          gap_done = true;
+        }
       }
       if (!gap_done) PaintMoveCursor(p, row, column);
     }
