@@ -242,12 +242,13 @@ class DosVersionsAndBatpath(SessionTest):
         self.assertTrue(self.session_batch().startswith(HEADER))
 
     def test_the_header_another_dos_version_left_never_shows(self):
+        usage = "usage: vlm MENUFILE [ARGUMENT...]; vlm --help tells more"
         # Each run in the same terminal, after the one before: ESC, a pick,
         # and a run without a menu file all begin with the header the last
         # run left.
         runs = [("3.3", "MAIN.MNU report.txt", "a", ["alpha report.txt", "alpha again"]),
                 ("", "MAIN.MNU report.txt", "\x1b", []),
-                ("3.3", "", None, []),
+                ("3.3", "", None, [usage]),
                 ("", "MAIN.MNU report.txt", "b", ["beta report.txt"]),
                 ("4.0", "MAIN.MNU", "\x1b", []),
                 ("4.0", "MAIN.MNU x", "b", ["beta x"])]
