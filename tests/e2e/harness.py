@@ -3,6 +3,7 @@
 capture-pane. Every test reads what the terminal shows, nothing else."""
 
 import fcntl
+import functools
 import os
 import shlex
 import shutil
@@ -57,22 +58,51 @@ def needs(available, what):
     return unittest.skipUnless(available, NOT_HERE + what)
 
 
+def _mounted_at(path):
+    """Whether this mount namespace has a mount at `path` (as the kernel
+    writes it, with its blanks escaped)."""
+    with open("/proc/self/mountinfo") as f:
+        return any(line.split()[4] == path for line in f)
+
+
+@functools.lru_cache(maxsize=None)
+def _unshare_for_bind():
+    """The unshare command whose mount namespace keeps a bind over /bin/sh
+    to itself, or None. unshare makes its namespace's mounts private, which
+    needs / to be a mount point; in a chroot it is not, and there the
+    namespace keeps the mounts' propagation as it is: a bind made in it
+    stays in it only where the mount holding /bin/sh is not shared. A bind
+    of /bin/sh onto itself tells, and is undone should it have propagated."""
+    if os.geteuid() != 0 or not shutil.which("unshare"):
+        return None
+    private = ["unshare", "-m"]
+    if subprocess.run(private + ["sh", "-c", "mount --bind /bin/true /bin/sh"],
+                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0:
+        return private
+    unchanged = ["unshare", "-m", "--propagation", "unchanged"]
+    sh = os.path.realpath("/bin/sh")
+    if _mounted_at(sh):
+        return None
+    bound = subprocess.run(unchanged + ["sh", "-c", 'mount --bind "$0" "$0"', sh],
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    if _mounted_at(sh):
+        subprocess.run(["umount", sh], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        return None
+    return unchanged if bound.returncode == 0 else None
+
+
 def can_bind_shells(shells=()):
     """Root, a mount namespace of our own to bind a shell over /bin/sh in,
     and each of `shells` there to bind."""
-    if os.geteuid() != 0 or not shutil.which("unshare"):
-        return False
-    probe = subprocess.run(["unshare", "-m", "sh", "-c", "mount --bind /bin/true /bin/sh"],
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    return probe.returncode == 0 and all(os.access(s, os.X_OK) for s in shells)
+    return _unshare_for_bind() is not None and all(os.access(s, os.X_OK) for s in shells)
 
 
 def with_shell_as_sh(shell, argv):
     """The command line that runs `argv` with `shell` (a name on PATH or a
     path) as /bin/sh, in a mount namespace of its own: the host's /bin/sh,
     and every other process's, stays as it is."""
-    return ["unshare", "-m", "sh", "-c", 'mount --bind "$0" /bin/sh && exec "$@"',
-            shutil.which(shell) or shell] + list(argv)
+    return _unshare_for_bind() + ["sh", "-c", 'mount --bind "$0" /bin/sh && exec "$@"',
+                                  shutil.which(shell) or shell] + list(argv)
 
 
 def built_program(name):
