@@ -14,15 +14,15 @@
 
 #include "platform/dos.h"
 #include "platform/host.h"
-#include "platform/host/encoding.h"
 #include "platform/host/host_diagnostics.h"
+#include "platform/host/mapping/encoding.h"
+#include "platform/host/mapping/settings.h"
 #include "platform/host/program_drive.h"
-#include "platform/host/settings.h"
 #include "platform/host/start_values.h"
+#include "platform/host/terminal/pc98_charset.h"
 #include "platform/host/terminal/terminal_codeset.h"
 #include "platform/host/terminal/terminal_events.h"
 #include "platform/machine.h"
-#include "platform/pc98_charset.h"
 #include "session/session_batch.h"
 
 extern char** environ;

@@ -22,7 +22,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/host/settings.h"
+#include "platform/host/mapping/settings.h"
 
 struct ProgramPlace {
   std::string dos_path;  // the program's own path, in Shift-JIS

@@ -11,16 +11,16 @@
 
 #include "platform/display.h"
 #include "platform/host.h"
+#include "platform/host/base/write_all.h"
 #include "platform/host/host_diagnostics.h"
 #include "platform/host/terminal/character_width.h"
 #include "platform/host/terminal/display_terminal.h"
+#include "platform/host/terminal/pc98_charset.h"
 #include "platform/host/terminal/terminal.h"
 #include "platform/host/terminal/terminal_capabilities.h"
 #include "platform/host/terminal/terminal_codeset.h"
 #include "platform/host/terminal/terminal_painter.h"
-#include "platform/host/write_all.h"
 #include "platform/machine.h"
-#include "platform/pc98_charset.h"
 #include "platform/text_cell.h"
 
 namespace {

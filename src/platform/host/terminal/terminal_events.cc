@@ -12,7 +12,7 @@
 
 #include "platform/display.h"
 #include "platform/host.h"
-#include "platform/host/end_request.h"
+#include "platform/host/base/end_request.h"
 #include "platform/host/terminal/display_terminal.h"
 #include "platform/host/terminal/key_decoder.h"
 #include "platform/host/terminal/terminal.h"

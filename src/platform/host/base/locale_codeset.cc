@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/host/locale_codeset.h"
+#include "platform/host/base/locale_codeset.h"
 
 #include <ctype.h>
 #include <langinfo.h>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "menu/menu_check.h"
+#include "check/menu_check.h"
 
 #include <string>
 #include <utility>

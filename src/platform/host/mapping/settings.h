@@ -24,8 +24,8 @@
 //                        the value unreadable. A relative directory is
 //                        taken from the current one at start. Default: no drives; a path with a drive
 //                        letter then names no directory.
-#ifndef VELMORA_PLATFORM_HOST_SETTINGS_H_
-#define VELMORA_PLATFORM_HOST_SETTINGS_H_
+#ifndef VELMORA_PLATFORM_HOST_MAPPING_SETTINGS_H_
+#define VELMORA_PLATFORM_HOST_MAPPING_SETTINGS_H_
 
 #include <stddef.h>
 #include <stdint.h>
@@ -73,4 +73,4 @@ bool ReadSettings(const char* version, const char* heap, const char* drives,
 // The root of a drive letter (either case), or null when not mapped.
 const std::string* DriveRoot(const DriveMap& drives, char letter);
 
-#endif  // VELMORA_PLATFORM_HOST_SETTINGS_H_
+#endif  // VELMORA_PLATFORM_HOST_MAPPING_SETTINGS_H_

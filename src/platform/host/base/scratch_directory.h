@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // For the host tests: a directory of their own under /tmp, filled with small
 // files and removed again with everything in it.
-#ifndef VELMORA_PLATFORM_HOST_SCRATCH_DIRECTORY_H_
-#define VELMORA_PLATFORM_HOST_SCRATCH_DIRECTORY_H_
+#ifndef VELMORA_PLATFORM_HOST_BASE_SCRATCH_DIRECTORY_H_
+#define VELMORA_PLATFORM_HOST_BASE_SCRATCH_DIRECTORY_H_
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -66,4 +66,4 @@ inline bool HostPathExists(const std::string& path) {
   return lstat(path.c_str(), &st) == 0;
 }
 
-#endif  // VELMORA_PLATFORM_HOST_SCRATCH_DIRECTORY_H_
+#endif  // VELMORA_PLATFORM_HOST_BASE_SCRATCH_DIRECTORY_H_

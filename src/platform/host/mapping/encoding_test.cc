@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/host/encoding.h"
+#include "platform/host/mapping/encoding.h"
 
 #include <vector>
 

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
-#include "platform/host/path_mapping.h"
+#include "platform/host/mapping/path_mapping.h"
 
 #include <gtest/gtest.h>
 #include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/host/scratch_directory.h"
+#include "platform/host/base/scratch_directory.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/host/end_request.h"
+#include "platform/host/base/end_request.h"
 
 #include <signal.h>
 

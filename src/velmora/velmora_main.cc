@@ -4,14 +4,14 @@
 #include <string>
 
 #include "batch/batch_writer.h"
+#include "check/menu_check.h"
 #include "driver/main_sequence.h"
-#include "driver/version.h"
-#include "menu/menu_check.h"
+#include "platform/host/base/option_output.h"
 #include "platform/host/command_options.h"
 #include "platform/host/host_diagnostics.h"
 #include "platform/host/host_start.h"
-#include "platform/host/option_output.h"
 #include "screen/screen_copy.h"
+#include "version/version.h"
 
 namespace {
 

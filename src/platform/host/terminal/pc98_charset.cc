@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/pc98_charset.h"
+#include "platform/host/terminal/pc98_charset.h"
 
 #include <iconv.h>
 

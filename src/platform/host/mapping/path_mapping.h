@@ -2,15 +2,15 @@
 // DOS paths (Shift-JIS bytes, "\" or "/" between names, maybe a drive
 // letter) turned into host paths (UTF-8, "/"), finding names without regard
 // to ASCII case the way DOS does.
-#ifndef VELMORA_PLATFORM_HOST_PATH_MAPPING_H_
-#define VELMORA_PLATFORM_HOST_PATH_MAPPING_H_
+#ifndef VELMORA_PLATFORM_HOST_MAPPING_PATH_MAPPING_H_
+#define VELMORA_PLATFORM_HOST_MAPPING_PATH_MAPPING_H_
 
 #include <stdint.h>
 
 #include <string>
 #include <string_view>
 
-#include "platform/host/settings.h"
+#include "platform/host/mapping/settings.h"
 
 enum PathTrouble : uint8_t {
   kPathFine,
@@ -49,4 +49,4 @@ uint16_t PathTroubleCode(PathTrouble trouble);
 std::string DosFormOfHostPath(std::string_view host_path,
                               const DriveMap& drives);
 
-#endif  // VELMORA_PLATFORM_HOST_PATH_MAPPING_H_
+#endif  // VELMORA_PLATFORM_HOST_MAPPING_PATH_MAPPING_H_

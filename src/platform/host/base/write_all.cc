@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "platform/host/write_all.h"
+#include "platform/host/base/write_all.h"
 
 #include <errno.h>
 #include <unistd.h>
 
-#include "platform/host/end_request.h"
+#include "platform/host/base/end_request.h"
 
 bool WriteAll(int fd, const void* bytes, size_t size) {
   const char* at = static_cast<const char*>(bytes);

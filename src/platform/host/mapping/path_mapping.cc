@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/host/path_mapping.h"
+#include "platform/host/mapping/path_mapping.h"
 
 #include <dirent.h>
 #include <errno.h>
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/dos.h"
-#include "platform/host/encoding.h"
+#include "platform/host/mapping/encoding.h"
 #include "platform/shift_jis.h"
 
 namespace {

@@ -4,8 +4,8 @@
 // between them as text is converted: file names, the command line, the
 // environment strings and the program's own path, and vlm's batch lines.
 // File contents never are.
-#ifndef VELMORA_PLATFORM_HOST_ENCODING_H_
-#define VELMORA_PLATFORM_HOST_ENCODING_H_
+#ifndef VELMORA_PLATFORM_HOST_MAPPING_ENCODING_H_
+#define VELMORA_PLATFORM_HOST_MAPPING_ENCODING_H_
 
 #include <string>
 #include <string_view>
@@ -30,4 +30,4 @@ std::string HostToDos(std::string_view host);
 // after it; a pair or byte that does not convert passes unchanged.
 std::string DosToHost(std::string_view sjis);
 
-#endif  // VELMORA_PLATFORM_HOST_ENCODING_H_
+#endif  // VELMORA_PLATFORM_HOST_MAPPING_ENCODING_H_

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "platform/host/encoding.h"
+#include "platform/host/mapping/encoding.h"
 
 #include <iconv.h>
 #include <stdint.h>
 
-#include "platform/host/locale_codeset.h"
-#include "platform/host/utf8_sequence.h"
+#include "platform/host/base/locale_codeset.h"
+#include "platform/host/base/utf8_sequence.h"
 #include "platform/shift_jis.h"
 
 namespace {

@@ -2,8 +2,8 @@
 // Where a multi-byte UTF-8 sequence stands whole in a text: the host's
 // encoding and the terminal's codeset convert a character only then, and
 // pass a byte that starts none, or a sequence cut short, on its own.
-#ifndef VELMORA_PLATFORM_HOST_UTF8_SEQUENCE_H_
-#define VELMORA_PLATFORM_HOST_UTF8_SEQUENCE_H_
+#ifndef VELMORA_PLATFORM_HOST_BASE_UTF8_SEQUENCE_H_
+#define VELMORA_PLATFORM_HOST_BASE_UTF8_SEQUENCE_H_
 
 #include <stddef.h>
 #include <stdint.h>
@@ -25,4 +25,4 @@ inline size_t WholeUtf8SequenceAt(const char* text, size_t size, size_t at) {
   return length;
 }
 
-#endif  // VELMORA_PLATFORM_HOST_UTF8_SEQUENCE_H_
+#endif  // VELMORA_PLATFORM_HOST_BASE_UTF8_SEQUENCE_H_

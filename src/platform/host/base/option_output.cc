@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/host/option_output.h"
+#include "platform/host/base/option_output.h"
 
 #include <errno.h>
 #include <signal.h>

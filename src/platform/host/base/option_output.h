@@ -3,8 +3,8 @@
 // --version, --shell-init): written to standard output and checked, so that
 // an answer that did not arrive (a full disk, a reader gone) is a failure
 // the caller sees, not an exit 0.
-#ifndef VELMORA_PLATFORM_HOST_OPTION_OUTPUT_H_
-#define VELMORA_PLATFORM_HOST_OPTION_OUTPUT_H_
+#ifndef VELMORA_PLATFORM_HOST_BASE_OPTION_OUTPUT_H_
+#define VELMORA_PLATFORM_HOST_BASE_OPTION_OUTPUT_H_
 
 #include <stdio.h>
 
@@ -17,4 +17,4 @@ int FinishOptionOutput(const char* program);
 // process; call it before the first write.
 void StartOptionOutput();
 
-#endif  // VELMORA_PLATFORM_HOST_OPTION_OUTPUT_H_
+#endif  // VELMORA_PLATFORM_HOST_BASE_OPTION_OUTPUT_H_

@@ -2,8 +2,8 @@
 // The PC-9801 character set as a Unicode terminal shows it: what a cell of
 // text memory holds, or what the console streams while it is still plain
 // text, turned into the characters the user would have seen.
-#ifndef VELMORA_PLATFORM_PC98_CHARSET_H_
-#define VELMORA_PLATFORM_PC98_CHARSET_H_
+#ifndef VELMORA_PLATFORM_HOST_TERMINAL_PC98_CHARSET_H_
+#define VELMORA_PLATFORM_HOST_TERMINAL_PC98_CHARSET_H_
 
 #include <stddef.h>
 #include <stdint.h>
@@ -50,4 +50,4 @@ constexpr size_t kStreamBytesPerByte = 4;
 size_t DecodeSjisStream(SjisStreamDecoder* decoder, const uint8_t* bytes,
                         size_t size, bool double_byte, char* out);
 
-#endif  // VELMORA_PLATFORM_PC98_CHARSET_H_
+#endif  // VELMORA_PLATFORM_HOST_TERMINAL_PC98_CHARSET_H_

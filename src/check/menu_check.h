@@ -5,8 +5,8 @@
 // line ends that end no line, bytes that are not Shift-JIS, what is cut,
 // menus no key reaches, a box that does not fit. It draws nothing and
 // writes no file; what it found is for the caller to show.
-#ifndef VELMORA_MENU_MENU_CHECK_H_
-#define VELMORA_MENU_MENU_CHECK_H_
+#ifndef VELMORA_CHECK_MENU_CHECK_H_
+#define VELMORA_CHECK_MENU_CHECK_H_
 
 #include <stddef.h>
 #include <stdint.h>
@@ -70,4 +70,4 @@ ShortString<255> DescribeMenuFinding(const MenuFinding& finding);
 ShortString<255> DescribePathLimit(uint16_t limit);
 ShortString<255> DescribePathLimitRemedy(uint16_t limit);
 
-#endif  // VELMORA_MENU_MENU_CHECK_H_
+#endif  // VELMORA_CHECK_MENU_CHECK_H_

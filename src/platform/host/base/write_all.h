@@ -4,12 +4,12 @@
 // could have reported it. A write that waits (a pipe nobody reads, a
 // terminal whose output is stopped) gives up when a signal to end the run
 // interrupts it.
-#ifndef VELMORA_PLATFORM_HOST_WRITE_ALL_H_
-#define VELMORA_PLATFORM_HOST_WRITE_ALL_H_
+#ifndef VELMORA_PLATFORM_HOST_BASE_WRITE_ALL_H_
+#define VELMORA_PLATFORM_HOST_BASE_WRITE_ALL_H_
 
 #include <stddef.h>
 
 // True when every byte was written.
 bool WriteAll(int fd, const void* bytes, size_t size);
 
-#endif  // VELMORA_PLATFORM_HOST_WRITE_ALL_H_
+#endif  // VELMORA_PLATFORM_HOST_BASE_WRITE_ALL_H_

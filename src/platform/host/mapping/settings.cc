@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/host/settings.h"
+#include "platform/host/mapping/settings.h"
 
 #include <limits.h>
 #include <stdlib.h>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The codeset of the user's locale, in which text for the user goes out:
 // the terminal's pictures, and vlm's lines, output and file names.
-#ifndef VELMORA_PLATFORM_HOST_LOCALE_CODESET_H_
-#define VELMORA_PLATFORM_HOST_LOCALE_CODESET_H_
+#ifndef VELMORA_PLATFORM_HOST_BASE_LOCALE_CODESET_H_
+#define VELMORA_PLATFORM_HOST_BASE_LOCALE_CODESET_H_
 
 #include <string>
 
@@ -17,4 +17,4 @@ std::string LocaleCodeset();
 // one codeset. `plain` is the name so written ("EUCJP").
 bool SameCodesetName(const char* name, const char* plain);
 
-#endif  // VELMORA_PLATFORM_HOST_LOCALE_CODESET_H_
+#endif  // VELMORA_PLATFORM_HOST_BASE_LOCALE_CODESET_H_

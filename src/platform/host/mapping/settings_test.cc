@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "platform/host/settings.h"
+#include "platform/host/mapping/settings.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include "platform/dos.h"
-#include "platform/host/scratch_directory.h"
+#include "platform/host/base/scratch_directory.h"
 
 namespace {
 
