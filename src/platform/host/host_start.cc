@@ -113,6 +113,7 @@ HostProcess ReadHostProcess(int argc, char** argv) {
   process.terminal.type = getenv("TERM");
   process.terminal.escape_delay = getenv("ESCDELAY");
   process.terminal.ambiguous_width = getenv("VELMORA_AMBIGUOUS_WIDTH");
+  process.terminal.empty_box_hint = nullptr;  // StartHost words it
   return process;
 }
 
@@ -155,5 +156,9 @@ void StartHost(const HostProcess& process) {
     OpenDoubleByteConversion();
     TakeUtf8CharacterType();
   }
-  OpenTerminal(process.terminal);
+  // What an empty box shows names the menu file as the user gave it.
+  std::string hint = DescribeEmptyBox(kScreenColumns);
+  TerminalStart terminal = process.terminal;
+  terminal.empty_box_hint = hint.c_str();
+  OpenTerminal(terminal);
 }

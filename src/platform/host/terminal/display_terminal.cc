@@ -12,7 +12,6 @@
 #include "platform/display.h"
 #include "platform/host.h"
 #include "platform/host/base/write_all.h"
-#include "platform/host/host_diagnostics.h"
 #include "platform/host/terminal/character_width.h"
 #include "platform/host/terminal/display_terminal.h"
 #include "platform/host/terminal/pc98_charset.h"
@@ -88,6 +87,7 @@ Display g_display;
 // From the process's start (SetDisplayTerminal).
 const char* g_terminal_type;
 const char* g_ambiguous_width;
+char g_empty_box_hint[kScreenColumns + 1];
 Painter g_painter;
 
 // Decodes in pieces so that the output buffer can live on the stack.
@@ -464,13 +464,16 @@ void MarkReversedRuns(int row, PaintedCell* cells) {
 // The hint of an empty box, in the middle of its row, in plain white.
 void PlaceEmptyBoxHint(int row, PaintedCell* cells) {
   if (row != g_display.empty_box_hint_row) return;
-  std::string text = DescribeEmptyBox(kScreenColumns);
-  int at = (kScreenColumns - static_cast<int>(text.size())) / 2;
+  const char* text = g_empty_box_hint;
+  int size = static_cast<int>(strlen(text));
+  int at = (kScreenColumns - size) / 2;
   // A wide character cut in half by the line gives up its other cell.
   if (at > 0 && cells[at].character == 0) cells[at - 1] = Secret();
-  int end = at + static_cast<int>(text.size());
+  int end = at + size;
   if (end < kScreenColumns && cells[end].character == 0) cells[end] = Secret();
-  for (char c : text) cells[at++] = OneCell(static_cast<char32_t>(c), BlankStyle());
+  for (int i = 0; i < size; i++) {
+    cells[at++] = OneCell(static_cast<char32_t>(static_cast<uint8_t>(text[i])), BlankStyle());
+  }
 }
 
 // Whether the terminal has a new size, which it then takes.
@@ -603,9 +606,12 @@ void PaintScreenExit() {
 
 }  // namespace
 
-void SetDisplayTerminal(const char* type, const char* ambiguous_width) {
+void SetDisplayTerminal(const char* type, const char* ambiguous_width,
+                        const char* empty_box_hint) {
   g_terminal_type = type;
   g_ambiguous_width = ambiguous_width;
+  snprintf(g_empty_box_hint, sizeof g_empty_box_hint, "%s",
+           empty_box_hint != nullptr ? empty_box_hint : "");
 }
 
 void DisplayStart(int row, int column) {

@@ -432,7 +432,7 @@ void OpenTerminal(const TerminalStart& start) {
   InstallSignalHandlers();
   atexit(LeaveAtExit);
   OpenTerminalDevice();
-  SetDisplayTerminal(start.type, start.ambiguous_width);
+  SetDisplayTerminal(start.type, start.ambiguous_width, start.empty_box_hint);
   g_escape_delay_ms = ParseEscapeDelay(start.escape_delay);
   OpenWakePipe();
   int lines = 25, columns = 80;  // the PC-98's own without a terminal
