@@ -19,6 +19,7 @@
 #include "platform/host/mapping/path_mapping.h"
 #include "platform/host/mapping/settings.h"
 #include "platform/host/program_drive.h"
+#include "platform/host/run_settings.h"
 #include "platform/host/terminal/terminal_events.h"
 #include "platform/machine.h"
 

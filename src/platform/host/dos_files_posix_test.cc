@@ -20,6 +20,7 @@
 #include "platform/host/dos_files_posix.h"
 #include "platform/host/mapping/encoding.h"
 #include "platform/host/mapping/settings.h"
+#include "platform/host/run_settings.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "platform/host/mapping/encoding.h"
 #include "platform/host/mapping/settings.h"
 #include "platform/host/program_drive.h"
+#include "platform/host/run_settings.h"
 #include "session/batch_file_name.h"
 
 namespace {

@@ -15,6 +15,7 @@
 #include "platform/host/host_start.h"
 #include "platform/host/mapping/settings.h"
 #include "platform/host/program_drive.h"
+#include "platform/host/run_settings.h"
 #include "session/session_batch.h"
 
 namespace {

@@ -18,6 +18,7 @@
 #include "platform/host/mapping/encoding.h"
 #include "platform/host/mapping/settings.h"
 #include "platform/host/program_drive.h"
+#include "platform/host/run_settings.h"
 #include "platform/host/start_values.h"
 #include "platform/host/terminal/pc98_charset.h"
 #include "platform/host/terminal/terminal_codeset.h"
@@ -26,6 +27,8 @@
 #include "session/session_batch.h"
 
 extern char** environ;
+
+HostSettings g_host_settings = {6, 20, kDefaultHeapSize, {}};
 
 namespace {
 

@@ -7,8 +7,6 @@
 
 #include "platform/dos.h"
 
-HostSettings g_host_settings = {6, 20, kDefaultHeapSize, {}};
-
 namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }

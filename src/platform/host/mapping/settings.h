@@ -49,8 +49,6 @@ struct HostSettings {
   DriveMap drives;
 };
 
-extern HostSettings g_host_settings;
-
 // Each gives false, leaving its outputs alone, for text it cannot read.
 bool ParseDosVersion(std::string_view text, uint8_t* major, uint8_t* minor);
 bool ParseHeapSize(std::string_view text, size_t* size);
