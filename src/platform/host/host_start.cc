@@ -29,6 +29,7 @@
 extern char** environ;
 
 HostSettings g_host_settings = {6, 20, kDefaultHeapSize, {}};
+std::string g_session_root;
 
 namespace {
 

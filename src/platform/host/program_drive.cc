@@ -8,10 +8,9 @@
 #include "platform/host/installation.h"
 #include "platform/host/mapping/encoding.h"
 #include "platform/host/mapping/path_mapping.h"
+#include "platform/host/run_settings.h"
 #include "platform/host/start_values.h"
 #include "session/session_batch.h"
-
-std::string g_session_root;
 
 namespace {
 

@@ -50,11 +50,7 @@ bool DosFormFits(std::string_view host_path, const DriveMap& drives);
 ProgramPlace PlaceProgram(std::string_view host_path, const char* session,
                           uint8_t dos_major, DriveMap* drives);
 
-// The session_root of the run's own place, once the host has started; ""
-// when there is no session. The DOS files under it are the session's.
-extern std::string g_session_root;
-
-// True for a host path in the session's directory.
+// True for a host path in the session's directory (g_session_root).
 bool InSessionDirectory(std::string_view host_path);
 
 // Run by hand: refuses files in the program's directory for this reason
