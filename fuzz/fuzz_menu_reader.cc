@@ -16,8 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "check/menu_check.h"
 #include "fuzz_input.h"
-#include "menu/menu_check.h"
 #include "menu/menu_reader.h"
 #include "menu/menu_store.h"
 #include "platform/dos.h"

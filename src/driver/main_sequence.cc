@@ -4,7 +4,6 @@
 #include "batch/batch_writer.h"
 #include "driver/paths.h"
 #include "driver/screen_size.h"
-#include "driver/version.h"
 #include "errors/termination_handler.h"
 #include "menu/menu_reader.h"
 #include "menu/menu_store.h"
@@ -14,6 +13,7 @@
 #include "screen/console.h"
 #include "screen/screen_copy.h"
 #include "selector/selection.h"
+#include "version/version.h"
 
 uint16_t g_screen_columns;
 uint16_t g_screen_rows;

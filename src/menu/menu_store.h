@@ -28,7 +28,9 @@ struct MenuRecord {
   bool cut_at_end_marker;
 };
 
-// Replaced as a whole by every heading line; empty at start.
+// Replaced as a whole by every heading line; empty at start. Global by the
+// system's own design: the reader fills it and the box reads it, beside
+// the chain of menus.
 extern ShortString<255> MenuHeading;
 
 // Reserves the root record: no link, no commands. Heap exhaustion ends the

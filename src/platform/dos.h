@@ -45,6 +45,7 @@ struct DosState {
   size_t heap_used;
 };
 
+// Global: the one DOS the run has, as a program has on the real machine.
 extern DosState g_dos;
 
 // DOS 6.20, empty command tail, empty environment, 4 MiB of heap.

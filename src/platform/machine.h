@@ -78,6 +78,9 @@ struct Pc98Machine {
   uint8_t function_keys[16];
 };
 
+// Global: it is the machine, one for the run, whose memory and work area
+// every part reads and writes as a program does on the real one, and which
+// the binding fills from outside.
 extern Pc98Machine g_machine;
 
 // Blank text memory in the DOS attribute, work area for a 25-row screen in

@@ -8,6 +8,9 @@
 
 using ExitHandler = void (*)();
 
+// The run-time library's state is global, as the library's own is: every
+// part that fails or ends the run reaches the one chain and result.
+//
 // The head of the exit-handler chain: one handler or none. Whoever installs
 // a handler saves the head first; the handler puts the saved one back.
 extern ExitHandler g_exit_handler;

@@ -37,7 +37,8 @@ void ConsoleSetReverse(uint8_t flag);
 void ConsoleSetUnderline(uint8_t flag);
 
 // The double-byte switch: when on, a Shift-JIS lead byte is joined with the
-// byte after it into one character.
+// byte after it into one character. Global by the system's own design:
+// callers set the console's switch directly around their writes.
 extern bool ConsoleDoubleByteOutput;
 
 // One write statement: every byte at the cursor, then shown. A pending STOP

@@ -16,6 +16,7 @@ struct KeyTableBlock {
 
 static_assert(sizeof(KeyTableBlock) == 266, "marker and table are one block");
 
+// Global by the system's own design: one block in the program file.
 extern KeyTableBlock KeyTable;
 
 // The key codes of the numeric pad.

@@ -10,7 +10,8 @@
 #include "platform/short_string.h"
 
 // The eight frame characters, in the order the frame uses them: corners and
-// lines of the PC-9801 character set, read by position.
+// lines of the PC-9801 character set, read by position. Global by the
+// system's own design, as the box's one frame.
 extern ShortString<255> FrameChars;
 
 // n copies of the byte c.

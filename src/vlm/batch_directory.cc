@@ -7,9 +7,9 @@
 
 #include <vector>
 
-#include "platform/host/encoding.h"
-#include "platform/host/path_mapping.h"
-#include "platform/host/settings.h"
+#include "platform/host/mapping/encoding.h"
+#include "platform/host/mapping/path_mapping.h"
+#include "platform/host/mapping/settings.h"
 #include "vlm/shell_capture.h"
 #include "vlm/shell_form.h"
 #include "vlm/shell_reading.h"

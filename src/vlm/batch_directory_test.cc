@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/host/encoding.h"
+#include "platform/host/mapping/encoding.h"
 
 namespace {
 

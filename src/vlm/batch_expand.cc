@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "vlm/batch_expand.h"
 
-#include "platform/host/encoding.h"
+#include "platform/host/mapping/encoding.h"
 
 std::string ConvertShiftJis(std::string_view sjis) { return DosToHost(sjis); }
 

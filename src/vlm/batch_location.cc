@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "vlm/batch_location.h"
 
-#include "platform/host/path_mapping.h"
+#include "platform/host/mapping/path_mapping.h"
 
 std::string DirectoryOfPath(std::string_view path) {
   size_t slash = path.rfind('/');

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/path_mapping.h"
+#include "platform/host/mapping/path_mapping.h"
 #include "session/batch_file_name.h"
 #include "vlm/batch_bootstrap.h"
 #include "vlm/batch_command.h"

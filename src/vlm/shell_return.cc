@@ -12,7 +12,7 @@
 
 #include <vector>
 
-#include "platform/host/path_mapping.h"
+#include "platform/host/mapping/path_mapping.h"
 #include "vlm/session_directory.h"
 
 namespace {

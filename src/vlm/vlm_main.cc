@@ -11,9 +11,9 @@
 
 #include <string>
 
-#include "platform/host/encoding.h"
-#include "platform/host/locale_codeset.h"
-#include "platform/host/path_mapping.h"
+#include "platform/host/base/locale_codeset.h"
+#include "platform/host/mapping/encoding.h"
+#include "platform/host/mapping/path_mapping.h"
 #include "session/batch_file_name.h"
 #include "session/session_batch.h"
 #include "vlm/batch_bootstrap.h"

@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "driver/version.h"
-#include "platform/host/option_output.h"
+#include "platform/host/base/option_output.h"
+#include "version/version.h"
 #include "vlm/line_contract.h"
 #include "vlm/shell_return.h"
 

@@ -16,9 +16,10 @@
 #include "platform/events.h"
 #include "platform/host/dos_files_posix.h"
 #include "platform/host/host_diagnostics.h"
-#include "platform/host/path_mapping.h"
+#include "platform/host/mapping/path_mapping.h"
+#include "platform/host/mapping/settings.h"
 #include "platform/host/program_drive.h"
-#include "platform/host/settings.h"
+#include "platform/host/run_settings.h"
 #include "platform/host/terminal/terminal_events.h"
 #include "platform/machine.h"
 

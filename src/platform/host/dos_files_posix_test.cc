@@ -16,10 +16,11 @@
 #include <vector>
 
 #include "platform/dos.h"
+#include "platform/host/base/scratch_directory.h"
 #include "platform/host/dos_files_posix.h"
-#include "platform/host/encoding.h"
-#include "platform/host/scratch_directory.h"
-#include "platform/host/settings.h"
+#include "platform/host/mapping/encoding.h"
+#include "platform/host/mapping/settings.h"
+#include "platform/host/run_settings.h"
 
 namespace {
 

@@ -11,10 +11,11 @@
 
 #include "platform/dos.h"
 #include "platform/host.h"
-#include "platform/host/encoding.h"
+#include "platform/host/base/write_all.h"
+#include "platform/host/mapping/encoding.h"
+#include "platform/host/mapping/settings.h"
 #include "platform/host/program_drive.h"
-#include "platform/host/settings.h"
-#include "platform/host/write_all.h"
+#include "platform/host/run_settings.h"
 #include "session/batch_file_name.h"
 
 namespace {

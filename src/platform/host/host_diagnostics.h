@@ -12,7 +12,7 @@
 
 #include <string>
 
-#include "platform/host/path_mapping.h"
+#include "platform/host/mapping/path_mapping.h"
 
 // The program's first argument as the user typed it (null: none), for the
 // hints that repeat it.

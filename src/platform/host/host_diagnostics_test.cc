@@ -11,10 +11,11 @@
 
 #include "platform/dos.h"
 #include "platform/host.h"
+#include "platform/host/base/scratch_directory.h"
 #include "platform/host/host_start.h"
+#include "platform/host/mapping/settings.h"
 #include "platform/host/program_drive.h"
-#include "platform/host/scratch_directory.h"
-#include "platform/host/settings.h"
+#include "platform/host/run_settings.h"
 #include "session/session_batch.h"
 
 namespace {

@@ -14,18 +14,22 @@
 
 #include "platform/dos.h"
 #include "platform/host.h"
-#include "platform/host/encoding.h"
 #include "platform/host/host_diagnostics.h"
+#include "platform/host/mapping/encoding.h"
+#include "platform/host/mapping/settings.h"
 #include "platform/host/program_drive.h"
-#include "platform/host/settings.h"
+#include "platform/host/run_settings.h"
 #include "platform/host/start_values.h"
+#include "platform/host/terminal/pc98_charset.h"
 #include "platform/host/terminal/terminal_codeset.h"
 #include "platform/host/terminal/terminal_events.h"
 #include "platform/machine.h"
-#include "platform/pc98_charset.h"
 #include "session/session_batch.h"
 
 extern char** environ;
+
+HostSettings g_host_settings = {6, 20, kDefaultHeapSize, {}};
+std::string g_session_root;
 
 namespace {
 
@@ -113,6 +117,7 @@ HostProcess ReadHostProcess(int argc, char** argv) {
   process.terminal.type = getenv("TERM");
   process.terminal.escape_delay = getenv("ESCDELAY");
   process.terminal.ambiguous_width = getenv("VELMORA_AMBIGUOUS_WIDTH");
+  process.terminal.empty_box_hint = nullptr;  // StartHost words it
   return process;
 }
 
@@ -155,5 +160,9 @@ void StartHost(const HostProcess& process) {
     OpenDoubleByteConversion();
     TakeUtf8CharacterType();
   }
-  OpenTerminal(process.terminal);
+  // What an empty box shows names the menu file as the user gave it.
+  std::string hint = DescribeEmptyBox(kScreenColumns);
+  TerminalStart terminal = process.terminal;
+  terminal.empty_box_hint = hint.c_str();
+  OpenTerminal(terminal);
 }

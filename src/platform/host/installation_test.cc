@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/host/scratch_directory.h"
+#include "platform/host/base/scratch_directory.h"
 
 namespace {
 

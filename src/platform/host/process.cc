@@ -6,9 +6,9 @@
 
 #include "platform/display.h"
 #include "platform/host.h"
-#include "platform/host/end_request.h"
+#include "platform/host/base/end_request.h"
+#include "platform/host/base/write_all.h"
 #include "platform/host/host_diagnostics.h"
-#include "platform/host/write_all.h"
 #include "platform/termination.h"
 
 void HostWriteStandardOutput(const void* bytes, size_t size) {

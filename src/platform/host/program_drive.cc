@@ -5,13 +5,12 @@
 #include <unistd.h>
 
 #include "platform/dos.h"
-#include "platform/host/encoding.h"
 #include "platform/host/installation.h"
-#include "platform/host/path_mapping.h"
+#include "platform/host/mapping/encoding.h"
+#include "platform/host/mapping/path_mapping.h"
+#include "platform/host/run_settings.h"
 #include "platform/host/start_values.h"
 #include "session/session_batch.h"
-
-std::string g_session_root;
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/host/settings.h"
+#include "platform/host/mapping/settings.h"
 
 struct ProgramPlace {
   std::string dos_path;  // the program's own path, in Shift-JIS
@@ -50,11 +50,7 @@ bool DosFormFits(std::string_view host_path, const DriveMap& drives);
 ProgramPlace PlaceProgram(std::string_view host_path, const char* session,
                           uint8_t dos_major, DriveMap* drives);
 
-// The session_root of the run's own place, once the host has started; ""
-// when there is no session. The DOS files under it are the session's.
-extern std::string g_session_root;
-
-// True for a host path in the session's directory.
+// True for a host path in the session's directory (g_session_root).
 bool InSessionDirectory(std::string_view host_path);
 
 // Run by hand: refuses files in the program's directory for this reason

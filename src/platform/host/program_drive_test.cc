@@ -11,9 +11,10 @@
 
 #include "driver/paths.h"
 #include "platform/dos.h"
+#include "platform/host/base/scratch_directory.h"
 #include "platform/host/host_start.h"
-#include "platform/host/path_mapping.h"
-#include "platform/host/scratch_directory.h"
+#include "platform/host/mapping/path_mapping.h"
+#include "platform/host/run_settings.h"
 #include "session/session_batch.h"
 
 namespace {

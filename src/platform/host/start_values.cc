@@ -8,8 +8,8 @@
 #include <unistd.h>
 
 #include "platform/dos.h"
-#include "platform/host/encoding.h"
-#include "platform/host/path_mapping.h"
+#include "platform/host/mapping/encoding.h"
+#include "platform/host/mapping/path_mapping.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/host/settings.h"
+#include "platform/host/mapping/settings.h"
 
 // argv[1..] joined with single blanks, in Shift-JIS, every "/" turned into
 // "\" (so host-style paths split as DOS paths), cut to the 127 bytes a DOS

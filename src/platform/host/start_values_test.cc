@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/scratch_directory.h"
+#include "platform/host/base/scratch_directory.h"
 
 namespace {
 

@@ -41,6 +41,8 @@ struct MemoryHost {
   std::vector<std::string> menu_file_hints;
 };
 
+// Global as the host it stands in for is: the binding's calls take no
+// record, and a test sets it up and reads it back around the code it runs.
 extern MemoryHost g_memory_host;
 
 // Resets the machine, DOS, the termination state, the disk and the host.

@@ -17,7 +17,9 @@ void DisplayResume();
 
 // The terminal's type (TERM) and how wide it draws East Asian ambiguous
 // characters (VELMORA_AMBIGUOUS_WIDTH), as the process started with them;
-// null for unset. Taken before the display starts.
-void SetDisplayTerminal(const char* type, const char* ambiguous_width);
+// null for unset. Taken before the display starts, with the line a box
+// without menus shows (DisplayEmptyBoxHint), which is copied.
+void SetDisplayTerminal(const char* type, const char* ambiguous_width,
+                        const char* empty_box_hint);
 
 #endif  // VELMORA_PLATFORM_HOST_TERMINAL_DISPLAY_TERMINAL_H_

@@ -8,7 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "platform/host/write_all.h"
+#include "platform/host/base/write_all.h"
 #include "platform/machine.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <string.h>
 #include <wchar.h>
 
-#include "platform/host/locale_codeset.h"
-#include "platform/host/utf8_sequence.h"
-#include "platform/pc98_charset.h"
+#include "platform/host/base/locale_codeset.h"
+#include "platform/host/base/utf8_sequence.h"
+#include "platform/host/terminal/pc98_charset.h"
 
 namespace {
 

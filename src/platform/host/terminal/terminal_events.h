@@ -13,6 +13,9 @@ struct TerminalStart {
   const char* type;             // TERM
   const char* escape_delay;     // ESCDELAY
   const char* ambiguous_width;  // VELMORA_AMBIGUOUS_WIDTH
+  // What a box without menus shows while it waits (DisplayEmptyBoxHint):
+  // ASCII, at most one screen row.
+  const char* empty_box_hint;
 };
 
 // Opens the terminal (OpenTerminalDevice), sets the work-area bytes from
