@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "fuzz_input.h"
+#include "menu_file_input.h"
 #include "menu/menu_check.h"
 #include "menu/menu_reader.h"
 #include "menu/menu_store.h"
@@ -27,11 +28,7 @@
 namespace {
 
 constexpr uint16_t kReturned = 0xFFFF;  // RunAsProcess: the body came back
-// Past the reader's 32 KB buffer and its refill, and no further: a larger
-// file only takes longer.
-constexpr size_t kLargestFile = 40000;
 constexpr uint16_t kRangeError = 201;   // a 61st command line in a menu
-constexpr size_t kLineKept = 255;
 constexpr size_t kCommandKept = 128;
 
 // What the store should hold, as pieces of the file's bytes.
@@ -47,69 +44,6 @@ struct Expected {
   std::vector<std::string_view> root_commands;
   std::vector<ExpectedMenu> menus;
   std::string_view heading;
-};
-
-// ---- The file ----
-
-// Each line of the file is a record of the input: a byte that says its
-// kind, how it ends and how often it stands there, then its text (a length
-// byte and that many bytes). Kind 0 is an empty line, then a comment, a
-// menu header, the heading, a command line; kind 5 puts the text as it is,
-// with no line end of its own, and kind 6 a 1Ah mark before it (what
-// follows is past the file's end); kind 7 is a command line again. A line
-// ends in CR LF, a lone CR, a lone LF or nothing (it runs on into the
-// next). A command line may stand twice, or 61 times (cut to 32 bytes) for
-// a 61st command line; raw text may stand 128 times, for the reader's
-// buffer refill. Files stay small unless an input asks for a large one.
-std::string ShapeMenuFile(Input& in) {
-  static const char* const kKindStarts[8] = {"", ";", "*", "#", "", "", "\x1A", ""};
-  static const char* const kEnds[4] = {"\r\n", "\r", "\n", ""};
-  std::string file;
-  file.reserve(1024);
-  while (in.size > 0 && file.size() < kLargestFile) {
-    uint8_t shape = in.Byte();
-    int kind = shape & 7;
-    int times = shape >> 5;
-    size_t length = in.Byte();
-    std::string_view text(reinterpret_cast<const char*>(in.data), std::min(length, in.size));
-    in.data += text.size(), in.size -= text.size();
-    bool command = kind == 4 || kind == 7;
-    int repeats = 1;
-    if (command && times == 6) repeats = 2;
-    if (command && times == 7) repeats = 61, text = text.substr(0, 32);
-    if (kind == 5 && times == 7) repeats = 128;
-    size_t start = file.size();
-    if (kind != 0) file.append(kKindStarts[kind]).append(text);
-    if (kind != 5 && kind != 6) file += kEnds[(shape >> 3) & 3];
-    size_t line = file.size() - start;
-    for (int n = repeats; n > 1 && file.size() < kLargestFile; n--) file.append(file, start, line);
-  }
-  if (file.size() > kLargestFile) file.resize(kLargestFile);
-  return file;
-}
-
-// ---- What the run should leave ----
-
-// A line ends at CR, and one LF right after the CR goes with it; the file
-// ends at its end or at its first 1Ah. Of each line 255 bytes are kept.
-// Each line in turn, as a piece of the file; false at the end.
-struct Lines {
-  std::string_view file;
-  size_t at = 0;
-  size_t end = std::min(file.find('\x1A'), file.size());
-
-  bool Next(std::string_view* line) {
-    if (at >= end) return false;
-    size_t cr = file.find('\r', at);
-    size_t stop = cr == std::string_view::npos || cr > end ? end : cr;
-    *line = file.substr(at, std::min(stop - at, kLineKept));
-    at = stop;
-    if (at < end) {
-      at++;
-      if (at < end && file[at] == '\n') at++;
-    }
-    return true;
-  }
 };
 
 uint8_t Capital(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 32) : c; }
