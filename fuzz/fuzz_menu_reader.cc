@@ -63,8 +63,9 @@ Expected Expect(const std::string& file, size_t heap_size) {
     e.has_root = false;
     return e;
   }
-  Lines lines{file};
-  for (std::string_view line; lines.Next(&line);) {
+  MenuFileLines lines{file};
+  for (MenuFileLine whole; lines.Next(&whole);) {
+    std::string_view line = whole.text.substr(0, kLineKept);
     if (line.empty() || line[0] == ';') continue;
     if (line[0] == '*') {
       if (!reserve()) {

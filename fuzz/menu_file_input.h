@@ -16,7 +16,7 @@
 // Past the reader's 32 KB buffer and its refill, and no further: a larger
 // file only takes longer.
 constexpr size_t kLargestFile = 40000;
-constexpr size_t kLineKept = 255;
+constexpr size_t kLineKept = 255;  // of each line
 
 // Each line of the file is a record of the input: a byte that says its
 // kind, how it ends and how often it stands there, then its text (a length
@@ -55,24 +55,36 @@ inline std::string ShapeMenuFile(Input& in) {
   return file;
 }
 
+// How a line ends: in CR LF, a lone CR, the 1Ah that ends the file, or
+// the file's last byte.
+enum MenuLineEnd { kMenuEndCrLf, kMenuEndCr, kMenuEndMarker, kMenuEndFile };
+
+struct MenuFileLine {
+  std::string_view text;  // all of it: LF bytes and the bytes past 255 too
+  MenuLineEnd end;
+};
+
 // A line ends at CR, and one LF right after the CR goes with it; the file
-// ends at its end or at its first 1Ah. Of each line 255 bytes are kept.
-// Each line in turn, as a piece of the file; false at the end.
-struct Lines {
+// ends at its end or at its first 1Ah. Each line in turn, as a piece of the
+// file; false at the end.
+struct MenuFileLines {
   std::string_view file;
   size_t at = 0;
   size_t end = std::min(file.find('\x1A'), file.size());
 
-  bool Next(std::string_view* line) {
+  bool Next(MenuFileLine* line) {
     if (at >= end) return false;
     size_t cr = file.find('\r', at);
     size_t stop = cr == std::string_view::npos || cr > end ? end : cr;
-    *line = file.substr(at, std::min(stop - at, kLineKept));
+    line->text = file.substr(at, stop - at);
     at = stop;
-    if (at < end) {
-      at++;
-      if (at < end && file[at] == '\n') at++;
+    if (at == end) {
+      line->end = end < file.size() ? kMenuEndMarker : kMenuEndFile;
+      return true;
     }
+    at++;
+    line->end = kMenuEndCr;
+    if (at < end && file[at] == '\n') at++, line->end = kMenuEndCrLf;
     return true;
   }
 };
