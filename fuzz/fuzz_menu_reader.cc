@@ -4,8 +4,8 @@
 // a clean end; the rest describes the file line by line (ShapeMenuFile). The
 // store that LoadMenuFile leaves is compared with what a small reader of the
 // line rules of its own expects, down to the byte, also when the run ended
-// early. The menu file checker then reads the same file and must come back,
-// with its findings in order and naming why the run ended early.
+// early. (The menu file checker reads the same files in a target of its
+// own, fuzz_menu_check.)
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -18,7 +18,6 @@
 
 #include "fuzz_input.h"
 #include "menu_file_input.h"
-#include "menu/menu_check.h"
 #include "menu/menu_reader.h"
 #include "menu/menu_store.h"
 #include "platform/dos.h"
@@ -128,41 +127,6 @@ void CheckStore(const MenuRecord* root, const Expected& e) {
   Require(CountMenus(root) == static_cast<int>(n), "menu count");
 }
 
-bool Found(const MenuCheck& check, MenuFindingKind kind) {
-  for (int i = 0; i < check.count; i++) {
-    if (check.findings[i].kind == kind) return true;
-  }
-  return false;
-}
-
-void CheckTheChecker(const std::string& file, size_t heap_size, const Expected& e) {
-  ResetMemoryPlatform();
-  static const char kTail[] = " FUZZ.MNU";
-  SetDosCommandTail(kTail, sizeof kTail - 1);
-  PutMemoryFile("FUZZ.MNU", file);
-  g_dos.heap_size = heap_size;
-  static MenuCheck check;
-  uint16_t code = RunAsProcess([&]() { CheckMenuFile(check, 0); });
-  Require(code == kReturned, "the checker comes back");
-  Require(check.io_result == 0, "the checker reads what the reader reads");
-  Require(check.count >= 0 && check.count <= kMostFindings, "findings within their array");
-  Require(OpenMemoryHandles() == 0, "the checker closes the file");
-  for (int i = 0; i < check.count; i++) {
-    Require(check.findings[i].line >= 1, "lines from 1");
-    if (i > 0) Require(check.findings[i - 1].line <= check.findings[i].line, "findings in line order");
-    Require(DescribeMenuFinding(check.findings[i]).length > 0, "every finding has its text");
-  }
-  if (check.more > 0) return;  // what the run ended on may be among those left out
-  // The checker reads on past a 61st command line, where the run ends, and
-  // stops where the heap is used up, as the run does.
-  Require(Found(check, kFindingTooManyCommands) == (e.exit_code == kRangeError),
-          "a 61st command line is found when the run ends on it");
-  if (e.exit_code != kRangeError) {
-    Require(Found(check, kFindingHeapUsedUp) == (e.exit_code == kHeapOverflow),
-            "a used-up heap is found when the run ends on it");
-  }
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -191,7 +155,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (code == kReturned) Require(OpenMemoryHandles() == 0, "menu file closed");
   Require(g_dos.heap_used <= g_dos.heap_size, "heap within its size");
 
-  CheckTheChecker(file, heap_size, e);
   // What the run reserved goes back within the input, or libFuzzer takes
   // it for a leak and runs the input again to look.
   ResetMemoryPlatform();
