@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The menu file checker on a menu file built from the input as lines of
-// the five kinds (ShapeMenuFile), the first byte sizing the heap as for the
-// menu reader's target. What it reports is compared with a model of what
+// the five kinds, read as the menu reader's target reads it
+// (menu_file_input.h). What it reports is compared with a model of what
 // it must find, worked out on the file's lines as the line rules cut them:
 // for each line what its bytes, its kind and its place in the file call
 // for, then what only the whole file tells. The findings come in line
@@ -313,15 +313,16 @@ void Compare(const MenuCheck& check, Model& model) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size == 0) return 0;
-  size_t heap_size = data[0] == 0xFF ? kDefaultHeapSize : data[0] * 4096u;
-  Input in{data + 1, size - 1};
+  Input in{data, size};
+  MenuFileReading reading = ShapeMenuFileReading(in);
+  size_t heap_size = reading.heap_size;
   std::string file = ShapeMenuFile(in);
 
   ResetMemoryPlatform();
   static const char kTail[] = " FUZZ.MNU";
   SetDosCommandTail(kTail, sizeof kTail - 1);
   PutMemoryFile("FUZZ.MNU", file);
+  LimitMemoryReads("FUZZ.MNU", reading.read_size);
   g_dos.heap_size = heap_size;
   static MenuCheck check;
   uint16_t code = RunAsProcess([&]() { CheckMenuFile(check, 0); });

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
-// A menu file built from the input as lines of the five kinds. The first
-// byte sizes the heap, so that running out of memory is reached as often as
-// a clean end; the rest describes the file line by line (ShapeMenuFile). The
-// store that LoadMenuFile leaves is compared with what a small reader of the
+// A menu file built from the input as lines of the five kinds, read with a
+// heap of the input's size and in reads of the input's size
+// (menu_file_input.h). The store that LoadMenuFile leaves is compared with what a small reader of the
 // line rules of its own expects, down to the byte, also when the run ended
 // early. (The menu file checker reads the same files in a target of its
 // own, fuzz_menu_check.)
@@ -130,9 +129,9 @@ void CheckStore(const MenuRecord* root, const Expected& e) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size == 0) return 0;
-  size_t heap_size = data[0] == 0xFF ? kDefaultHeapSize : data[0] * 4096u;
-  Input in{data + 1, size - 1};
+  Input in{data, size};
+  MenuFileReading reading = ShapeMenuFileReading(in);
+  size_t heap_size = reading.heap_size;
   std::string file = ShapeMenuFile(in);
 
   ResetMemoryPlatform();
@@ -140,6 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const char kTail[] = " FUZZ.MNU";
   SetDosCommandTail(kTail, sizeof kTail - 1);
   PutMemoryFile("FUZZ.MNU", file);
+  LimitMemoryReads("FUZZ.MNU", reading.read_size);
   g_dos.heap_size = heap_size;
 
   MenuRecord* root = nullptr;

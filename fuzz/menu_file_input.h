@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The menu file the menu targets read, built from the input line by line,
-// and the file's lines as the line rules cut it.
+// The menu file the menu targets read and how it is read, built from the
+// input, and the file's lines as the line rules cut it.
 #ifndef VELMORA_FUZZ_MENU_FILE_INPUT_H_
 #define VELMORA_FUZZ_MENU_FILE_INPUT_H_
 
@@ -12,13 +12,34 @@
 #include <string_view>
 
 #include "fuzz_input.h"
+#include "platform/dos.h"
 
-// Past the reader's 32 KB buffer and its refill, and no further: a larger
-// file only takes longer.
-constexpr size_t kLargestFile = 40000;
+// More lines than a run judges for its hint, and no larger: the reader's
+// buffer runs out with the reads of the input's size as it does past its
+// 32 KB, and a larger file only takes longer.
+constexpr size_t kLargestFile = 8192;
 constexpr size_t kLineKept = 255;  // of each line
 
-// Each line of the file is a record of the input: a byte that says its
+// How the file is read: the first byte of the input sizes the heap (FFh:
+// the default), so that running out of memory is reached as often as a
+// clean end; the second says how many bytes a read of the file brings at
+// most, as from a pipe (0: all it asks for, as from a disk), so that the
+// buffer runs out at every place of a line. A pipe may bring less still,
+// but a read of a few bytes costs as much as one of many, and lines of any
+// length place a line's end anywhere in a read of 16.
+struct MenuFileReading {
+  size_t heap_size;
+  size_t read_size;
+};
+
+inline MenuFileReading ShapeMenuFileReading(Input& in) {
+  uint8_t heap = in.Byte();
+  uint8_t read = in.Byte();
+  return {heap == 0xFF ? kDefaultHeapSize : heap * 4096u, read == 0 ? 0 : read + 15u};
+}
+
+// The rest of the input is the file, line by line. Each line of the file is
+// a record of the input: a byte that says its
 // kind, how it ends and how often it stands there, then its text (a length
 // byte and that many bytes). Kind 0 is an empty line, then a comment, a
 // menu header, the heading, a command line; kind 5 puts the text as it is,
@@ -26,8 +47,9 @@ constexpr size_t kLineKept = 255;  // of each line
 // follows is past the file's end); kind 7 is a command line again. A line
 // ends in CR LF, a lone CR, a lone LF or nothing (it runs on into the
 // next). A command line may stand twice, or 61 times (cut to 32 bytes) for
-// a 61st command line; raw text may stand 128 times, for the reader's
-// buffer refill. Files stay small unless an input asks for a large one.
+// a 61st command line; raw text may stand 128 times, for a file of more
+// lines than a run judges for its hint. Files stay small unless an input
+// asks for a large one.
 inline std::string ShapeMenuFile(Input& in) {
   static const char* const kKindStarts[8] = {"", ";", "*", "#", "", "", "\x1A", ""};
   static const char* const kEnds[4] = {"\r\n", "\r", "\n", ""};
