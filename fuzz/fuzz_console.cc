@@ -13,9 +13,9 @@
 // again; another ends the run, as STOP or a request from outside does at
 // the next write, or as the program does, normally or with a run-time
 // error, while a message line goes out from an exit handler ahead of the
-// console's: the echo, the message, the exit code, the report and what the
-// console gives back are checked then, and nothing from outside ends the
-// run a second time.
+// console's and the program's own: the echo, the messages, the exit code,
+// the report and what the console gives back are checked then, and nothing
+// from outside ends the run a second time.
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -25,6 +25,8 @@
 #include <vector>
 
 #include "fuzz_input.h"
+#include "errors/messages.h"
+#include "errors/termination_handler.h"
 #include "platform/events.h"
 #include "platform/machine.h"
 #include "platform/memory/memory_host.h"
@@ -426,8 +428,12 @@ void RunOperation(Input& in, Model& m) {
         static const uint8_t kEcho[] = {'^', 'C', '\r', '\n'};
         ModelWrite(m, kEcho, sizeof kEcho, expected, &column, &row);
       }
-      const uint8_t* message = reinterpret_cast<const uint8_t*>(g_message.text.data());
-      ModelWrite(m, message, static_cast<int>(g_message.text.size()), expected, &column, &row);
+      // After the message line the program's own says what the run-time
+      // error was.
+      std::string said = g_message.text;
+      if (how == 4) said += ShortText(ErrorMessageText(code)) + "\r\n";
+      const uint8_t* message = reinterpret_cast<const uint8_t*>(said.data());
+      ModelWrite(m, message, static_cast<int>(said.size()), expected, &column, &row);
       if (how < 3) g_memory_host.pending_input_events = std::string(1, kEvents[how]);
       m.exit_code = RunAsProcess([&]() {
         if (how < 3) ConsoleWrite(std::string_view("never drawn"));
@@ -447,9 +453,8 @@ void RunOperation(Input& in, Model& m) {
                   std::string(g_message.late_event != 0 ? 1 : 0, g_message.late_event),
               "nothing from outside is taken once the run is ending");
       const std::string& kept = g_memory_host.kept_output;
-      Require(kept.size() >= g_message.text.size() &&
-                  kept.compare(kept.size() - g_message.text.size(), std::string::npos,
-                               g_message.text) == 0,
+      Require(kept.size() >= said.size() &&
+                  kept.compare(kept.size() - said.size(), std::string::npos, said) == 0,
               "what is written while the run ends is kept");
       char report[40];
       snprintf(report, sizeof report, "Runtime error %03u at ", code);
@@ -560,6 +565,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   uint16_t code = RunAsProcess([&]() {
     ConsoleInit();
+    InstallTerminationHandler();
     Model m{};
     m.row_limit = ConsoleRowLimit();
     Require(m.row_limit == 19 || m.row_limit == 20 || m.row_limit == 30 ||
