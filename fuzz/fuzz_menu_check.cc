@@ -314,16 +314,8 @@ void Compare(const MenuCheck& check, Model& model) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Input in{data, size};
-  MenuFileReading reading = ShapeMenuFileReading(in);
-  size_t heap_size = reading.heap_size;
-  std::string file = ShapeMenuFile(in);
-
-  ResetMemoryPlatform();
-  static const char kTail[] = " FUZZ.MNU";
-  SetDosCommandTail(kTail, sizeof kTail - 1);
-  PutMemoryFile("FUZZ.MNU", file);
-  LimitMemoryReads("FUZZ.MNU", reading.read_size);
-  g_dos.heap_size = heap_size;
+  std::string file = SetUpMenuFile(in);
+  size_t heap_size = g_dos.heap_size;
   static MenuCheck check;
   uint16_t code = RunAsProcess([&]() { CheckMenuFile(check, 0); });
   Require(code == kReturned, "the checker comes back");

@@ -130,17 +130,8 @@ void CheckStore(const MenuRecord* root, const Expected& e) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Input in{data, size};
-  MenuFileReading reading = ShapeMenuFileReading(in);
-  size_t heap_size = reading.heap_size;
-  std::string file = ShapeMenuFile(in);
-
-  ResetMemoryPlatform();
-  SetMenuHeading(nullptr, 0);
-  static const char kTail[] = " FUZZ.MNU";
-  SetDosCommandTail(kTail, sizeof kTail - 1);
-  PutMemoryFile("FUZZ.MNU", file);
-  LimitMemoryReads("FUZZ.MNU", reading.read_size);
-  g_dos.heap_size = heap_size;
+  std::string file = SetUpMenuFile(in);
+  size_t heap_size = g_dos.heap_size;
 
   MenuRecord* root = nullptr;
   uint16_t code = RunAsProcess([&]() {

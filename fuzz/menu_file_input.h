@@ -12,7 +12,10 @@
 #include <string_view>
 
 #include "fuzz_input.h"
+#include "menu/menu_store.h"
 #include "platform/dos.h"
+#include "platform/memory/memory_disk.h"
+#include "platform/memory/memory_host.h"
 
 // More lines than a run judges for its hint, and no larger: the reader's
 // buffer runs out with the reads of the input's size as it does past its
@@ -20,32 +23,13 @@
 constexpr size_t kLargestFile = 8192;
 constexpr size_t kLineKept = 255;  // of each line
 
-// How the file is read: the first byte of the input sizes the heap (FFh:
-// the default), so that running out of memory is reached as often as a
-// clean end; the second says how many bytes a read of the file brings at
-// most, as from a pipe (0: all it asks for, as from a disk), so that the
-// buffer runs out at every place of a line. A pipe may bring less still,
-// but a read of a few bytes costs as much as one of many, and lines of any
-// length place a line's end anywhere in a read of 16.
-struct MenuFileReading {
-  size_t heap_size;
-  size_t read_size;
-};
-
-inline MenuFileReading ShapeMenuFileReading(Input& in) {
-  uint8_t heap = in.Byte();
-  uint8_t read = in.Byte();
-  return {heap == 0xFF ? kDefaultHeapSize : heap * 4096u, read == 0 ? 0 : read + 15u};
-}
-
-// The rest of the input is the file, line by line. Each line of the file is
-// a record of the input: a byte that says its
-// kind, how it ends and how often it stands there, then its text (a length
-// byte and that many bytes). Kind 0 is an empty line, then a comment, a
-// menu header, the heading, a command line; kind 5 puts the text as it is,
-// with no line end of its own, and kind 6 a 1Ah mark before it (what
-// follows is past the file's end); kind 7 is a command line again. A line
-// ends in CR LF, a lone CR, a lone LF or nothing (it runs on into the
+// The file, line by line. Each line is a record of the input: a byte that
+// says its kind, how it ends and how often it stands there, then its text
+// (a length byte and that many bytes). Kind 0 is an empty line, then a
+// comment, a menu header, the heading, a command line; kind 5 puts the text
+// as it is, with no line end of its own, and kind 6 a 1Ah mark before it
+// (what follows is past the file's end); kind 7 is a command line again. A
+// line ends in CR LF, a lone CR, a lone LF or nothing (it runs on into the
 // next). A command line may stand twice, or 61 times (cut to 32 bytes) for
 // a 61st command line; raw text may stand 128 times, for a file of more
 // lines than a run judges for its hint. Files stay small unless an input
@@ -110,5 +94,27 @@ struct MenuFileLines {
     return true;
   }
 };
+
+// A fresh platform with the menu file of the input as the first argument;
+// the file's bytes are returned. The first byte of the input sizes the heap
+// (FFh: the default), so that running out of memory is reached as often as
+// a clean end; the second says how many bytes a read of the file brings at
+// most, as from a pipe (0: all it asks for, as from a disk), so that the
+// buffer runs out at every place of a line. A pipe may bring less still,
+// but a read of a few bytes costs as much as one of many, and lines of any
+// length place a line's end anywhere in a read of 16. The rest is the file.
+inline std::string SetUpMenuFile(Input& in) {
+  uint8_t heap = in.Byte();
+  uint8_t read = in.Byte();
+  std::string file = ShapeMenuFile(in);
+  ResetMemoryPlatform();
+  SetMenuHeading(nullptr, 0);
+  static const char kTail[] = " FUZZ.MNU";
+  SetDosCommandTail(kTail, sizeof kTail - 1);
+  PutMemoryFile("FUZZ.MNU", file);
+  LimitMemoryReads("FUZZ.MNU", read == 0 ? 0 : read + 15u);
+  g_dos.heap_size = heap == 0xFF ? kDefaultHeapSize : heap * 4096u;
+  return file;
+}
 
 #endif  // VELMORA_FUZZ_MENU_FILE_INPUT_H_
