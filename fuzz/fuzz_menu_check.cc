@@ -128,15 +128,6 @@ bool operator<(const Finding& a, const Finding& b) {
 }
 bool operator==(const Finding& a, const Finding& b) { return !(a < b) && !(b < a); }
 
-// After the 1Ah that ends a line: a byte other than 1Ah and LF before the
-// next CR.
-bool GoesOnPastMarker(std::string_view file, size_t marker) {
-  for (size_t i = marker + 1; i < file.size() && file[i] != '\r'; i++) {
-    if (file[i] != '\x1A' && file[i] != '\n') return true;
-  }
-  return false;
-}
-
 struct Model {
   std::vector<Finding> found;
   bool utf8 = false;  // the byte errors gave way to one UTF-8 finding
@@ -237,7 +228,7 @@ Model Expect(const std::string& file, size_t heap_size) {
       if (size_t bad = FirstBadByte(kept, size > kept.size()); bad != std::string_view::npos) {
         add(n, kFindingNotShiftJis, static_cast<uint32_t>(1 + bad), At(kept, bad));
       }
-      if (whole.end == kMenuEndMarker && GoesOnPastMarker(file, lines.end)) {
+      if (whole.end == kMenuEndMarker && lines.GoesOnPastEnd()) {
         add(n, kFindingEndMarkerInCommand, size);
       } else if (size > kCommandKept) {
         add(n, kFindingLongCommand, size);

@@ -93,6 +93,15 @@ struct MenuFileLines {
     if (at < end && file[at] == '\n') at++, line->end = kMenuEndCrLf;
     return true;
   }
+
+  // After the 1Ah that ended the last line: whether that line went on past
+  // it, with a byte other than 1Ah and LF before the next CR.
+  bool GoesOnPastEnd() const {
+    for (size_t i = end + 1; i < file.size() && file[i] != '\r'; i++) {
+      if (file[i] != '\x1A' && file[i] != '\n') return true;
+    }
+    return false;
+  }
 };
 
 // A fresh platform with the menu file of the input as the first argument;
