@@ -7,22 +7,31 @@
 // of the window (its rows scrolled up, the top one dropped) puts them; at
 // the end the restore brings back every byte the save took, the 31 bytes
 // above it were never touched, and of the rest of the machine only the DOS
-// cursor bytes differ. One operation reads a key and takes a change of the
-// screen mode after it, as the terminal reports one; another ends the run,
-// as STOP or a request from outside does at the next write: the echo, the
-// exit code and what the console gives back are checked then.
+// cursor bytes differ. One operation types keys, as many as the key buffer
+// holds and more, reads them and takes a change of the screen mode after
+// them, as the terminal reports one, calling whoever lays the screen out
+// again; another ends the run, as STOP or a request from outside does at
+// the next write, or as the program does, normally or with a run-time
+// error, while a message line goes out from an exit handler ahead of the
+// console's and the program's own: the echo, the messages, the exit code,
+// the report and what the console gives back are checked then, and nothing
+// from outside ends the run a second time.
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
+#include <string>
 #include <vector>
 
 #include "fuzz_input.h"
+#include "errors/messages.h"
+#include "errors/termination_handler.h"
 #include "platform/events.h"
 #include "platform/machine.h"
 #include "platform/memory/memory_host.h"
 #include "platform/shift_jis.h"
+#include "platform/termination.h"
 #include "screen/console.h"
 #include "screen/screen_copy.h"
 
@@ -110,6 +119,43 @@ void CheckOutsideWindow(const Model& m, const uint8_t* before) {
     Require(memcmp(now + rest, before + rest, area + kAttributeArea - rest) == 0,
             "bytes below the last stored row");
   }
+}
+
+// ---- What runs while the run ends, and when the mode changes ----
+
+// An exit handler ahead of the console's, as the program's message line is:
+// it writes while the run is ending, with an event from outside arriving
+// just then, which must not end the run a second time.
+struct MessageLine {
+  ExitHandler next;
+  std::string text;
+  char late_event;  // 0: none
+  bool written;
+};
+MessageLine g_message;
+
+void WriteMessageLine() {
+  g_exit_handler = g_message.next;
+  g_message.written = true;
+  if (g_message.late_event != 0) {
+    g_memory_host.pending_input_events = std::string(1, g_message.late_event);
+  }
+  ConsoleWrite(g_message.text.data(), g_message.text.size());
+}
+
+// What lays the screen out again for a new mode, as the selection's redraw
+// does: it runs once the mode is in force.
+struct ModeFollower {
+  uint8_t mode_flags, rows_minus_one;
+  int calls;
+  bool saw_mode;
+};
+ModeFollower g_follower;
+
+void FollowMode() {
+  g_follower.calls++;
+  g_follower.saw_mode = WorkByte(kWorkModeFlags) == g_follower.mode_flags &&
+                        WorkByte(kWorkTextRowsMinusOne) == g_follower.rows_minus_one;
 }
 
 // ---- What a write draws ----
@@ -357,45 +403,101 @@ void RunOperation(Input& in, Model& m) {
       break;
     }
     case 9: {
-      // STOP, or a request to end from outside, arrives and is taken at
-      // the next write, which is then not drawn: STOP echoes "^C" and a
-      // line end at the cursor (a lead byte left waiting is dropped) and
-      // ends the run with 255, SIGTERM and SIGHUP with 143 and 129.
+      // The run ends: STOP, or a request to end from outside, taken at the
+      // next write, which is then not drawn (STOP echoes "^C" and a line
+      // end at the cursor, a lead byte left waiting dropped, and ends the
+      // run with 255, SIGTERM and SIGHUP with 143 and 129); or the program
+      // ends it, normally or with a run-time error, which is reported on
+      // standard output. The message line is drawn after all that, a lead
+      // byte still waiting joining its first byte, and kept for after the
+      // screen.
       static const char kEvents[3] = {'S', 'T', 'H'};
       static const uint16_t kCodes[3] = {255, 143, 129};
-      int event = in.Byte() % 3;
-      g_memory_host.pending_input_events = std::string(1, kEvents[event]);
+      static const char kLateEvents[4] = {0, 'S', 'T', 'H'};
+      int how = in.Byte() % 5;
+      uint8_t code = in.Byte();
+      g_message.late_event = kLateEvents[in.Byte() % 4];
+      g_message.text = in.Field();
+      g_message.next = g_exit_handler;
+      g_message.written = false;
+      g_exit_handler = WriteMessageLine;
       static uint8_t expected[kTextMemorySize];
       memcpy(expected, before, kTextMemorySize);
-      if (kEvents[event] == 'S') {
+      if (how == 0) {
         m.lead_waiting = false;
         static const uint8_t kEcho[] = {'^', 'C', '\r', '\n'};
         ModelWrite(m, kEcho, sizeof kEcho, expected, &column, &row);
       }
-      m.exit_code = RunAsProcess([&]() { ConsoleWrite(std::string_view("never drawn")); });
+      // After the message line the program's own says what the run-time
+      // error was.
+      std::string said = g_message.text;
+      if (how == 4) said += ShortText(ErrorMessageText(code)) + "\r\n";
+      const uint8_t* message = reinterpret_cast<const uint8_t*>(said.data());
+      ModelWrite(m, message, static_cast<int>(said.size()), expected, &column, &row);
+      if (how < 3) g_memory_host.pending_input_events = std::string(1, kEvents[how]);
+      m.exit_code = RunAsProcess([&]() {
+        if (how < 3) ConsoleWrite(std::string_view("never drawn"));
+        if (how == 3) Halt(code);
+        RunError(code);
+      });
       m.ended = true;
-      Require(m.exit_code == kCodes[event], "the run ends with the code of what ended it");
+      Require(m.exit_code == (how < 3 ? kCodes[how] : code),
+              "the run ends with the code of what ended it");
+      Require(g_message.written, "the handlers ahead of the console's run");
       Require(memcmp(expected, g_machine.text_memory, kTextMemorySize) == 0,
-              "STOP echoes ^C, an end from outside draws nothing");
+              "STOP echoes ^C, an end from outside draws nothing, the message line follows");
       Require(ConsoleCursorColumn() == column && ConsoleCursorRow() == row,
-              "the cursor after the echo");
+              "the cursor after the message line");
       Require(g_machine.key_count == 0, "STOP is not left among the keys");
+      Require(g_memory_host.pending_input_events ==
+                  std::string(g_message.late_event != 0 ? 1 : 0, g_message.late_event),
+              "nothing from outside is taken once the run is ending");
+      const std::string& kept = g_memory_host.kept_output;
+      Require(kept.size() >= said.size() &&
+                  kept.compare(kept.size() - said.size(), std::string::npos, said) == 0,
+              "what is written while the run ends is kept");
+      char report[40];
+      snprintf(report, sizeof report, "Runtime error %03u at ", code);
+      const std::string& out = g_memory_host.standard_output;
+      Require(how == 4 ? out.size() == strlen(report) + 12 && out.rfind(report, 0) == 0 &&
+                             out.compare(out.size() - 3, 3, ".\r\n") == 0
+                       : out.empty(),
+              "a run-time error, and only that, is reported with its code and place");
       break;
     }
     case 10: {
-      // A key typed, then the terminal changes to a screen of 20, 25 or
-      // 31 rows (high resolution): the key is read first, the change is
-      // taken at the next wait for a key and puts its mode in force, and
-      // the console keeps its window, now within the new row limit or not.
+      // Keys typed, as many as the key buffer holds and more, then the
+      // terminal changes to a screen of 20, 25 or 31 rows (high
+      // resolution): the keys are read first, in order, those past the
+      // buffer lost; the change is taken at the next wait for a key, puts
+      // its mode in force and then calls whoever lays the screen out
+      // again; the console keeps its window, now within the new row limit
+      // or not.
       static const char kModes[3] = {'0', '5', '1'};
       static const uint8_t kRowsMinusOne[3] = {19, 24, 30};
-      int mode = in.Byte() % 3;
+      uint8_t how = in.Byte();
+      int mode = how % 3;
+      bool follow = (how & 0x80) != 0;
+      int typed = in.Byte() % (kKeyBufferSize + 3);
       uint8_t key_code = in.Byte();
       uint8_t character = in.Byte();
       Require(g_machine.key_count == 0, "no key waits before one is typed");
-      PushKey(key_code, character);
+      for (int i = 0; i < typed; i++) {
+        bool kept = PushKey(static_cast<uint8_t>(key_code + i), static_cast<uint8_t>(character ^ i));
+        Require(kept == (i < kKeyBufferSize), "the key buffer holds its size");
+      }
+      m.mode_flags = static_cast<uint8_t>(mode == 2 ? m.mode_flags | kHighResolutionBit
+                                                    : m.mode_flags & ~kHighResolutionBit);
+      m.rows_minus_one = kRowsMinusOne[mode];
+      g_follower = ModeFollower{m.mode_flags, m.rows_minus_one, 0, false};
+      g_machine.screen_change_handler = follow ? FollowMode : nullptr;
       g_memory_host.pending_input_events = std::string(1, kModes[mode]);
-      Require(BiosReadKey() == (key_code << 8 | character), "the key typed before the change");
+      for (int i = 0; i < typed && i < kKeyBufferSize; i++) {
+        uint16_t key = static_cast<uint16_t>(static_cast<uint8_t>(key_code + i) << 8 |
+                                             static_cast<uint8_t>(character ^ i));
+        Require(BiosReadKey() == key, "the keys typed before the change, in order");
+      }
+      Require(g_follower.calls == 0, "the change waits for the keys typed before it");
       bool waited = false;
       try {
         BiosReadKey();
@@ -403,11 +505,11 @@ void RunOperation(Input& in, Model& m) {
         waited = true;
       }
       Require(waited, "no key after the change");
+      g_machine.screen_change_handler = nullptr;
+      Require(g_follower.calls == (follow ? 1 : 0) && (!follow || g_follower.saw_mode),
+              "the screen is laid out again once, in the new mode");
       m.keys_read = true;
       m.mode_changed = true;
-      m.rows_minus_one = kRowsMinusOne[mode];
-      m.mode_flags = static_cast<uint8_t>(mode == 2 ? m.mode_flags | kHighResolutionBit
-                                                    : m.mode_flags & ~kHighResolutionBit);
       Require(WorkByte(kWorkTextRowsMinusOne) == m.rows_minus_one &&
                   WorkByte(kWorkModeFlags) == m.mode_flags,
               "the change puts its mode in force");
@@ -463,6 +565,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   uint16_t code = RunAsProcess([&]() {
     ConsoleInit();
+    InstallTerminationHandler();
     Model m{};
     m.row_limit = ConsoleRowLimit();
     Require(m.row_limit == 19 || m.row_limit == 20 || m.row_limit == 30 ||

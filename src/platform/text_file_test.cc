@@ -245,6 +245,35 @@ TEST_F(TextFileTest, ReadsInWholeBlocks) {
   EXPECT_LE(MemoryReadCalls(), 7);
 }
 
+// A file from a pipe arrives in pieces of any size: a CR and its LF, a line
+// and its 1Ah, a comment and its line end may come in different reads.
+TEST_F(TextFileTest, ReadsThatBringLessThanAskedGiveTheSameLines) {
+  const std::string bytes = ";skip\r\n;and\rthis\r\n\r\nsplit \n by LF\r\n" +
+                            std::string(300, 'x') + "\rcp a\x1A\x1A.o\r\n";
+  auto read = [&](size_t most) {
+    SetUp();
+    PutMemoryFile("T.TXT", bytes);
+    LimitMemoryReads("T.TXT", most);
+    Bind("T.TXT");
+    TextReset(*file_);
+    std::string seen = std::to_string(TextSkipLines(*file_, ';')) + " skipped";
+    ShortString<255> line;
+    TextLineShape shape{};
+    while (!TextEof(*file_)) {
+      TextReadLine(*file_, line, &shape);
+      seen += "|" + ShortText(line) + "," + std::to_string(shape.size) + "," +
+              std::to_string(shape.line_feeds) + "," + std::to_string(shape.end);
+    }
+    seen += TextLineGoesOnPastEnd(*file_) ? "|goes on" : "|ends";
+    EXPECT_EQ(g_io_result, 0) << most;
+    return seen;
+  };
+  const std::string whole = read(0);
+  EXPECT_EQ(whole, "2 skipped|this,4,0,3|,0,0,3|split \n by LF,13,1,3|" +
+                       std::string(255, 'x') + ",300,0,2|cp a,4,0,1|goes on");
+  for (size_t most : {1u, 2u, 3u, 5u, 64u}) EXPECT_EQ(read(most), whole) << most;
+}
+
 TEST_F(TextFileTest, EndTestConsumesNothing) {
   PutMemoryFile("T.TXT", "one\r\n");
   Bind("T.TXT");

@@ -41,6 +41,7 @@ struct MemoryDisk {
   std::map<std::string, uint16_t> create_faults;
   std::map<std::string, uint16_t> close_faults;
   std::map<std::string, ReadFault> read_faults;
+  std::map<std::string, size_t> read_limits;
   std::map<std::string, WriteFault> write_faults;
   std::vector<OpenHandle> handles;
   int handle_limit = kDefaultHandleLimit;
@@ -170,6 +171,10 @@ void FailMemoryRead(const std::string& path, size_t after, uint16_t code) {
   g_disk.read_faults[PathKey(path)] = ReadFault{after, code};
 }
 
+void LimitMemoryReads(const std::string& path, size_t most) {
+  g_disk.read_limits[PathKey(path)] = most;
+}
+
 void FailMemoryWrite(const std::string& path, size_t capacity, uint16_t code) {
   g_disk.write_faults[PathKey(path)] = WriteFault{capacity, code};
 }
@@ -217,6 +222,10 @@ uint16_t DosReadFile(uint16_t handle, void* buffer, uint16_t size, uint16_t* don
   const std::string& bytes = g_disk.files[h->key];
   size_t n = h->position < bytes.size() ? bytes.size() - h->position : 0;
   if (n > size) n = size;
+  auto limit = g_disk.read_limits.find(h->key);
+  if (limit != g_disk.read_limits.end() && limit->second > 0 && n > limit->second) {
+    n = limit->second;
+  }
   auto fault = g_disk.read_faults.find(h->key);
   if (fault != g_disk.read_faults.end()) {
     // The bytes before the bad place still come; the read that reaches it

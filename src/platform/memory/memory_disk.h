@@ -25,6 +25,9 @@ void FailMemoryOpen(const std::string& path, uint16_t code);
 void FailMemoryCreate(const std::string& path, uint16_t code);
 // Reads of the file fail with the code once `after` bytes have been read.
 void FailMemoryRead(const std::string& path, size_t after, uint16_t code);
+// Each read of the file hands over at most `most` bytes (0: as many as
+// asked for), as a pipe hands over what has arrived so far.
+void LimitMemoryReads(const std::string& path, size_t most);
 // Writes to the file store at most `capacity` bytes in all; a write that
 // would go beyond stores what fits and reports the code (101: disk full).
 void FailMemoryWrite(const std::string& path, size_t capacity, uint16_t code);

@@ -113,6 +113,17 @@ TEST_F(MemoryDiskTest, InjectedFaults) {
   EXPECT_EQ(DosCloseFile(handle), 162);
   EXPECT_EQ(OpenMemoryHandles(), 0);
 
+  // A pipe hands over what has arrived: a read may bring less than asked.
+  PutMemoryFile("P.TXT", "0123456789");
+  LimitMemoryReads("p.txt", 4);
+  ASSERT_EQ(DosOpenFile("P.TXT", kDosOpenRead, &handle), 0);
+  std::string pieces;
+  while (DosReadFile(handle, buffer, sizeof buffer, &done) == 0 && done > 0) {
+    pieces += std::string(buffer, done) + "|";
+  }
+  EXPECT_EQ(pieces, "0123|4567|89|");
+  DosCloseFile(handle);
+
   // A full disk stores what fits and says nothing; other faults say so.
   FailMemoryWrite("G.TXT", 5, kDiskWriteError);
   ASSERT_EQ(DosCreateFile("G.TXT", &handle), 0);
