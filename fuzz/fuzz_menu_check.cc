@@ -102,13 +102,17 @@ uint32_t Cells(std::string_view s) {
 }
 
 // Whether some key gives the letter, as the key table has it (letters in
-// upper case, as headers have them), leaving out the keys that move or pick.
+// upper case, as headers have them), leaving out the keys that move or pick;
+// and whether a key off the numeric keypad (key codes 40h to 50h) gives it.
 struct Keys {
   bool reachable[256] = {};
+  bool off_keypad[256] = {};
   Keys() {
     for (int code = 0; code < 256; code++) {
       uint8_t c = KeyTable.entries[code];
-      reachable[c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c] = true;
+      uint8_t letter = static_cast<uint8_t>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+      reachable[letter] = true;
+      if (code < 0x40 || code > 0x50) off_keypad[letter] = true;
     }
     for (uint8_t c : {kKeyUp, kKeyDown, kKeyReturn, kKeySpace, kKeyEscape}) reachable[c] = false;
   }
@@ -211,6 +215,7 @@ Model Expect(const std::string& file, size_t heap_size) {
       } else if (!keys.reachable[key]) {
         add(n, kFindingKeyUnreachable, 0, key);
       } else {
+        if (!keys.off_keypad[key]) add(n, kFindingKeyKeypadOnly, 0, key);
         // The key picks the last menu with its letter: the one before is lost.
         if (key_lines[key] != 0) add(key_lines[key], kFindingKeyDuplicate, n, key);
         key_lines[key] = n;
