@@ -21,6 +21,15 @@ bool IsDigits(std::string_view s) {
   return true;
 }
 
+// What kind a frame is. std::holds_alternative looks the kind up among
+// the alternatives every time it runs once the coverage of a fuzzing build
+// keeps it from being folded, a cost on every byte; get_if looks it up
+// when compiling.
+template <typename Frame>
+bool Holds(const ShellFrame& f) {
+  return std::get_if<Frame>(&f) != nullptr;
+}
+
 ShellFrame& Top(ShellScan* scan) { return scan->frames.back(); }
 
 void Lose(ShellScan* scan, const char* why) {
@@ -28,7 +37,7 @@ void Lose(ShellScan* scan, const char* why) {
 }
 
 bool InDoubleQuotes(const ShellFrame& f) {
-  if (std::holds_alternative<DoubleQuoteFrame>(f)) return true;
+  if (Holds<DoubleQuoteFrame>(f)) return true;
   const ParameterFrame* p = std::get_if<ParameterFrame>(&f);
   return p != nullptr && p->in_double;
 }
@@ -575,19 +584,19 @@ void ScanInner(ShellScan* scan, char c) {
     AddLiteral(scan, c);
     return;
   }
-  if (std::holds_alternative<SingleQuoteFrame>(top)) {
+  if (Holds<SingleQuoteFrame>(top)) {
     if (c == '\'') {
       scan->frames.pop_back();
     } else {
       AddLiteral(scan, c);
     }
-  } else if (std::holds_alternative<DoubleQuoteFrame>(top)) {
+  } else if (Holds<DoubleQuoteFrame>(top)) {
     ScanDouble(scan, c, dollar);
-  } else if (std::holds_alternative<ArithmeticFrame>(top)) {
+  } else if (Holds<ArithmeticFrame>(top)) {
     ScanArithmetic(scan, c, dollar);
-  } else if (std::holds_alternative<ParameterFrame>(top)) {
+  } else if (Holds<ParameterFrame>(top)) {
     ScanParameter(scan, c, dollar);
-  } else if (std::holds_alternative<ArrayFrame>(top)) {
+  } else if (Holds<ArrayFrame>(top)) {
     ScanArray(scan, c, dollar);
   } else {
     ScanCommand(scan, c, dollar);
@@ -599,14 +608,14 @@ void ScanInner(ShellScan* scan, char c) {
 bool InNumbers(const ShellScan& scan) {
   for (size_t i = scan.frames.size(); i-- > 0;) {
     const ShellFrame& f = scan.frames[i];
-    if (std::holds_alternative<ArithmeticFrame>(f)) return true;
+    if (Holds<ArithmeticFrame>(f)) return true;
     if (const auto* p = std::get_if<ParameterFrame>(&f)) {
       if (p->part == kParameterColon || p->part == kParameterNumber ||
           p->part == kParameterSubscript) {
         return true;
       }
     }
-    if (std::holds_alternative<CommandFrame>(f) || std::holds_alternative<ArrayFrame>(f)) {
+    if (Holds<CommandFrame>(f) || Holds<ArrayFrame>(f)) {
       return false;
     }
   }
@@ -622,7 +631,7 @@ bool InSplitParameter(const ShellScan& scan) {
       bool split = p->word == kWordAssigning || p->word == kWordReplacing;
       if (p->part == kParameterWord && split && !p->in_double) return true;
     }
-    if (std::holds_alternative<CommandFrame>(f) || std::holds_alternative<ArrayFrame>(f)) {
+    if (Holds<CommandFrame>(f) || Holds<ArrayFrame>(f)) {
       return false;
     }
   }
@@ -635,7 +644,7 @@ bool InHereDocumentDelimiter(const ShellScan& scan) {
     if (const auto* c = std::get_if<CommandFrame>(&scan.frames[i])) {
       return c->role == kRoleHereDocumentDelimiter;
     }
-    if (std::holds_alternative<ArrayFrame>(scan.frames[i])) return false;
+    if (Holds<ArrayFrame>(scan.frames[i])) return false;
   }
   return false;
 }
@@ -654,12 +663,12 @@ ShellPlace PlaceOf(const ShellScan& scan) {
   if (scan.dollar) return kPlaceAfterDollar;
   if (scan.backquote_backslash) return kPlaceAfterBackquoteBackslash;
   const ShellFrame& top = scan.frames.back();
-  bool single = std::holds_alternative<SingleQuoteFrame>(top);
+  bool single = Holds<SingleQuoteFrame>(top);
   if (InNumbers(scan)) return single ? kPlaceNumbersInSingleQuotes : kPlaceNumbers;
   if (InSplitParameter(scan)) return kPlaceSplitParameterWord;
   if (InHereDocumentDelimiter(scan)) return kPlaceHereDocumentDelimiter;
   if (single) return kPlaceSingleQuotes;
-  if (std::holds_alternative<DoubleQuoteFrame>(top)) return kPlaceDoubleQuotes;
+  if (Holds<DoubleQuoteFrame>(top)) return kPlaceDoubleQuotes;
   if (const auto* p = std::get_if<ParameterFrame>(&top)) {
     if (p->part != kParameterWord) return kPlaceParameterName;
     if (!p->in_double) return kPlaceParameterWord;
