@@ -84,15 +84,6 @@ void PopExpansion(ShellScan* scan) {
   AddExpansion(scan);
 }
 
-int BackquoteLevel(const ShellScan& scan) {
-  int level = 0;
-  for (const ShellFrame& f : scan.frames) {
-    const CommandFrame* c = std::get_if<CommandFrame>(&f);
-    level += c != nullptr && c->kind == kCommandBackquote;
-  }
-  return level;
-}
-
 // The innermost backquotes stand within "...": there \" is a quote too.
 bool BackquotesInDoubleQuotes(const ShellScan& scan) {
   bool in_double = false;
@@ -200,6 +191,7 @@ void EndWord(ShellScan* scan, CommandFrame& f) {
 bool ScanExpansionStart(ShellScan* scan, char c, bool dollar) {
   if (c == '`') {
     PushCommand(scan, kCommandBackquote);
+    scan->in_backquotes = true;
     return true;
   }
   if (!dollar) return false;
@@ -564,6 +556,7 @@ void CloseBackquote(ShellScan* scan) {
     scan->frames.pop_back();
     Lose(scan, "a quote or expansion left open inside backquotes");
   }
+  scan->in_backquotes = false;
   PopExpansion(scan);
 }
 
@@ -682,7 +675,7 @@ ShellPlace PlaceOf(const ShellScan& scan) {
 
 void ScanShellByte(ShellScan* scan, char c) {
   if (scan->comment || scan->lost != nullptr) return;
-  if (BackquoteLevel(*scan) == 0) {
+  if (!scan->in_backquotes) {
     ScanInner(scan, c);
     return;
   }
@@ -733,7 +726,7 @@ ShellContext ShellContextOf(const ShellScan& scan) {
   ShellContext context;
   context.place = PlaceOf(scan);
   context.escaped = scan.escaped;
-  context.in_backquotes = BackquoteLevel(scan) > 0;
+  context.in_backquotes = scan.in_backquotes;
   context.unsure = UnsureAt(scan);
   return context;
 }
