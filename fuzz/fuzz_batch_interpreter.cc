@@ -397,10 +397,12 @@ bool SameCommand(const BatchCommand& a, const BatchCommand& b) {
 
 // The line as written decides whether it is the shell's or one of vlm's
 // own, whatever the values put in; a shell line's text is taken from the
-// written line, for the shell form to fill.
+// written line, for the shell form to fill. The written line, whose shell
+// syntax is read, is parsed once for both expansions.
 void CheckCommand(const std::string& converted, const std::string& expanded,
                   const BatchArguments& args, const BatchEnvironment& env) {
-  BatchCommand command = ParseBatchLine(converted, expanded);
+  BatchCommand written = ParseWrittenLine(converted);
+  BatchCommand command = ParseExpandedLine(written, expanded);
   BatchArguments other_args = args;
   for (std::string& value : other_args.values) value = "echo off";
   BatchEnvironment other_env;
@@ -408,7 +410,7 @@ void CheckCommand(const std::string& converted, const std::string& expanded,
     size_t eq = entry.find('=');
     other_env.entries.push_back(eq == std::string::npos ? entry : entry.substr(0, eq + 1) + ":x");
   }
-  BatchCommand other = ParseBatchLine(converted, ExpandBatchLine(converted, other_args, other_env));
+  BatchCommand other = ParseExpandedLine(written, ExpandBatchLine(converted, other_args, other_env));
   bool shell_line = command.kind == kBatchHostCommand;
   Require(shell_line == (other.kind == kBatchHostCommand),
           "the values a line is given never make it the shell's, nor vlm's own");
