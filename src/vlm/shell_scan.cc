@@ -308,6 +308,12 @@ void ScanRedirection(ShellScan* scan, CommandFrame& f, char c, char previous) {
   }
 }
 
+// A quote or an expansion starts in the command's word.
+void StartWordSyntax(ShellScan* scan, CommandFrame& f, char c, bool dollar) {
+  WordByte(f.word, c, false);  // f is not used after a push: the push may move it
+  ScanWordSyntax(scan, c, dollar);
+}
+
 void ScanCommand(ShellScan* scan, char c, bool dollar) {
   CommandFrame& f = std::get<CommandFrame>(Top(scan));
   bool fresh = f.fresh;
@@ -330,14 +336,28 @@ void ScanCommand(ShellScan* scan, char c, bool dollar) {
     Lose(scan, "$'...' quoting, which shells read differently");
     return;
   }
-  if (c == '$' || c == '\\' || c == '"' || c == '\'' || c == '`' ||
-      (dollar && (c == '{' || c == '[' || c == '('))) {
-    WordByte(f.word, c, false);  // f is not used after a push: the push may move it
-    ScanWordSyntax(scan, c, dollar);
-    return;
-  }
+  // One switch for every byte that means something here: a chain of
+  // tests would cost on each byte of a word.
   switch (c) {
+    case '$':
+    case '\\':
+    case '"':
+    case '\'':
+    case '`':
+      StartWordSyntax(scan, f, c, dollar);
+      return;
+    case '{':
+    case '[':
+      if (dollar) {
+        StartWordSyntax(scan, f, c, dollar);
+        return;
+      }
+      break;
     case '(':
+      if (dollar) {
+        StartWordSyntax(scan, f, c, dollar);
+        return;
+      }
       ScanOpenParenthesis(scan, f, fresh);
       return;
     case ')':
@@ -577,22 +597,23 @@ void ScanInner(ShellScan* scan, char c) {
     AddLiteral(scan, c);
     return;
   }
-  if (Holds<SingleQuoteFrame>(top)) {
+  // The kinds most bytes are read in first: each test costs on every byte.
+  if (Holds<CommandFrame>(top)) {
+    ScanCommand(scan, c, dollar);
+  } else if (Holds<DoubleQuoteFrame>(top)) {
+    ScanDouble(scan, c, dollar);
+  } else if (Holds<SingleQuoteFrame>(top)) {
     if (c == '\'') {
       scan->frames.pop_back();
     } else {
       AddLiteral(scan, c);
     }
-  } else if (Holds<DoubleQuoteFrame>(top)) {
-    ScanDouble(scan, c, dollar);
-  } else if (Holds<ArithmeticFrame>(top)) {
-    ScanArithmetic(scan, c, dollar);
   } else if (Holds<ParameterFrame>(top)) {
     ScanParameter(scan, c, dollar);
-  } else if (Holds<ArrayFrame>(top)) {
-    ScanArray(scan, c, dollar);
+  } else if (Holds<ArithmeticFrame>(top)) {
+    ScanArithmetic(scan, c, dollar);
   } else {
-    ScanCommand(scan, c, dollar);
+    ScanArray(scan, c, dollar);
   }
 }
 
