@@ -78,28 +78,31 @@ std::string CommandFile(Input& in) {
 
 // ---- Line reading ----
 
-std::string g_scratch_path;
+BatchFile g_scratch_file;  // opened by name, as the interpreter opens its batch file
+int g_scratch_fd = -1;      // held open for writing each input's bytes
 
-void RemoveScratchFile() { unlink(g_scratch_path.c_str()); }
+void RemoveScratchFile() { unlink(g_scratch_file.name.c_str()); }
 
 // One scratch file for the whole fuzzing process, outside the source tree.
-const char* ScratchPath() {
-  if (!g_scratch_path.empty()) return g_scratch_path.c_str();
+const BatchFile& ScratchFile() {
+  if (g_scratch_fd >= 0) return g_scratch_file;
   const char* dir = getenv("TMPDIR");
   std::string pattern = std::string(dir && *dir ? dir : "/tmp") + "/velmora-fuzz-XXXXXX";
-  int fd = mkstemp(&pattern[0]);
-  Require(fd >= 0, "scratch file created");
-  close(fd);
-  g_scratch_path = pattern;
+  g_scratch_fd = mkstemp(&pattern[0]);
+  Require(g_scratch_fd >= 0, "scratch file created");
+  g_scratch_file = BatchFile{AT_FDCWD, pattern};
   atexit(RemoveScratchFile);
-  return g_scratch_path.c_str();
+  return g_scratch_file;
 }
 
+// The bytes over the old ones, then the file cut to their length: cheaper
+// than emptying it first, which frees and takes its blocks for every input.
 void WriteScratchFile(const std::string& bytes) {
-  FILE* f = fopen(ScratchPath(), "wb");
-  Require(f != nullptr, "scratch file opened");
-  Require(fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size(), "scratch file written");
-  Require(fclose(f) == 0, "scratch file closed");
+  ScratchFile();
+  Require(pwrite(g_scratch_fd, bytes.data(), bytes.size(), 0) ==
+              static_cast<ssize_t>(bytes.size()),
+          "scratch file written");
+  Require(ftruncate(g_scratch_fd, static_cast<off_t>(bytes.size())) == 0, "scratch file cut");
 }
 
 struct ExpectedLine {
@@ -156,12 +159,12 @@ void FuzzLineReading(Input& in, bool commands) {
   WriteScratchFile(file);
 
   static BatchLine line;
-  CheckLine(file, offset, line, ReadBatchLine(BatchFile{AT_FDCWD, ScratchPath()}, offset, &line));
+  CheckLine(file, offset, line, ReadBatchLine(ScratchFile(), offset, &line));
 
   // From the start, line after line, as the interpreter goes through it.
   uint64_t at = 0;
   for (int n = 0; n < kLinesWalked; n++) {
-    BatchRead read = ReadBatchLine(BatchFile{AT_FDCWD, ScratchPath()}, at, &line);
+    BatchRead read = ReadBatchLine(ScratchFile(), at, &line);
     CheckLine(file, at, line, read);
     if (read != kBatchLineRead) break;
     at = line.next_offset;
@@ -397,10 +400,12 @@ bool SameCommand(const BatchCommand& a, const BatchCommand& b) {
 
 // The line as written decides whether it is the shell's or one of vlm's
 // own, whatever the values put in; a shell line's text is taken from the
-// written line, for the shell form to fill.
+// written line, for the shell form to fill. The written line, whose shell
+// syntax is read, is parsed once for both expansions.
 void CheckCommand(const std::string& converted, const std::string& expanded,
                   const BatchArguments& args, const BatchEnvironment& env) {
-  BatchCommand command = ParseBatchLine(converted, expanded);
+  BatchCommand written = ParseWrittenLine(converted);
+  BatchCommand command = ParseExpandedLine(written, expanded);
   BatchArguments other_args = args;
   for (std::string& value : other_args.values) value = "echo off";
   BatchEnvironment other_env;
@@ -408,7 +413,7 @@ void CheckCommand(const std::string& converted, const std::string& expanded,
     size_t eq = entry.find('=');
     other_env.entries.push_back(eq == std::string::npos ? entry : entry.substr(0, eq + 1) + ":x");
   }
-  BatchCommand other = ParseBatchLine(converted, ExpandBatchLine(converted, other_args, other_env));
+  BatchCommand other = ParseExpandedLine(written, ExpandBatchLine(converted, other_args, other_env));
   bool shell_line = command.kind == kBatchHostCommand;
   Require(shell_line == (other.kind == kBatchHostCommand),
           "the values a line is given never make it the shell's, nor vlm's own");

@@ -160,14 +160,19 @@ BatchCommand ParseLine(std::string_view line, bool as_written) {
 
 }  // namespace
 
-BatchCommand ParseBatchLine(std::string_view written, std::string_view expanded) {
-  BatchCommand as_written = ParseLine(written, true);
+BatchCommand ParseWrittenLine(std::string_view written) { return ParseLine(written, true); }
+
+BatchCommand ParseExpandedLine(const BatchCommand& as_written, std::string_view expanded) {
   if (as_written.kind == kBatchHostCommand || as_written.kind == kBatchNothing) {
     return as_written;
   }
   BatchCommand own = ParseLine(expanded, false);
   own.written = as_written.written;
   return own;
+}
+
+BatchCommand ParseBatchLine(std::string_view written, std::string_view expanded) {
+  return ParseExpandedLine(ParseWrittenLine(written), expanded);
 }
 
 BatchCommand ParseBatchLine(std::string_view line) { return ParseBatchLine(line, line); }

@@ -51,6 +51,13 @@ BatchCommand ParseBatchLine(std::string_view written, std::string_view expanded)
 // A line without percent forms.
 BatchCommand ParseBatchLine(std::string_view line);
 
+// The two steps of ParseBatchLine, for one written line tried with
+// several expansions: what the written line is (whether it is the
+// shell's is decided here, by reading its shell syntax), then the command
+// it gives with an expansion.
+BatchCommand ParseWrittenLine(std::string_view written);
+BatchCommand ParseExpandedLine(const BatchCommand& as_written, std::string_view expanded);
+
 // The label a line defines (":name" gives "name"), or "" when the line is
 // not a label.
 std::string_view LabelOfLine(std::string_view line);

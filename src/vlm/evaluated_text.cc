@@ -13,12 +13,23 @@ void AddEvaluatedText(EvaluatedText* text, std::string_view bytes) {
   for (char c : bytes) {
     char last = text->last;
     char before = text->before_last;
-    if (c == '[' && IsNameByte(last)) text->element = true;
-    if (c == '(' && last == '=' && (IsNameByte(before) || before == ']' || before == '+')) {
-      text->assignment = true;
-    }
-    if (c == '$' || c == '`' || (c == '(' && (last == '<' || last == '>'))) {
-      text->expansion = true;
+    // One test for the bytes that count here, since most bytes are none.
+    switch (c) {
+      case '[':
+        if (IsNameByte(last)) text->element = true;
+        break;
+      case '(':
+        if (last == '=' && (IsNameByte(before) || before == ']' || before == '+')) {
+          text->assignment = true;
+        }
+        if (last == '<' || last == '>') text->expansion = true;
+        break;
+      case '$':
+      case '`':
+        text->expansion = true;
+        break;
+      default:
+        break;
     }
     text->before_last = last;
     text->last = c;

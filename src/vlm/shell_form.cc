@@ -27,6 +27,7 @@ ShellLine Refused(std::string why) {
 ShellLine ShellFormOfLine(std::string_view line, const BatchArguments& args,
                           const BatchEnvironment& env) {
   ShellLine shell;
+  shell.script.reserve(line.size());  // a line's bytes, as it grows, would move it each time
   ShellScan scan;
   bool has_value = false;
   size_t i = 0;
@@ -73,7 +74,7 @@ bool HasShellOperator(std::string_view line) {
   ShellScan scan;
   for (char c : line) {
     if (scan.lost != nullptr) return true;  // unsure: take it for a shell line
-    if (AtCommandLevel(scan) && (c == '|' || c == '&' || c == ';' || c == '<' || c == '>')) {
+    if ((c == '|' || c == '&' || c == ';' || c == '<' || c == '>') && AtCommandLevel(scan)) {
       return true;
     }
     ScanShellByte(&scan, c);

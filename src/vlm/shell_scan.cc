@@ -21,6 +21,15 @@ bool IsDigits(std::string_view s) {
   return true;
 }
 
+// What kind a frame is. std::holds_alternative looks the kind up among
+// the alternatives every time it runs once the coverage of a fuzzing build
+// keeps it from being folded, a cost on every byte; get_if looks it up
+// when compiling.
+template <typename Frame>
+bool Holds(const ShellFrame& f) {
+  return std::get_if<Frame>(&f) != nullptr;
+}
+
 ShellFrame& Top(ShellScan* scan) { return scan->frames.back(); }
 
 void Lose(ShellScan* scan, const char* why) {
@@ -28,7 +37,7 @@ void Lose(ShellScan* scan, const char* why) {
 }
 
 bool InDoubleQuotes(const ShellFrame& f) {
-  if (std::holds_alternative<DoubleQuoteFrame>(f)) return true;
+  if (Holds<DoubleQuoteFrame>(f)) return true;
   const ParameterFrame* p = std::get_if<ParameterFrame>(&f);
   return p != nullptr && p->in_double;
 }
@@ -73,15 +82,6 @@ void PushArithmetic(ShellScan* scan, ArithmeticEnd end) {
 void PopExpansion(ShellScan* scan) {
   scan->frames.pop_back();
   AddExpansion(scan);
-}
-
-int BackquoteLevel(const ShellScan& scan) {
-  int level = 0;
-  for (const ShellFrame& f : scan.frames) {
-    const CommandFrame* c = std::get_if<CommandFrame>(&f);
-    level += c != nullptr && c->kind == kCommandBackquote;
-  }
-  return level;
 }
 
 // The innermost backquotes stand within "...": there \" is a quote too.
@@ -191,6 +191,7 @@ void EndWord(ShellScan* scan, CommandFrame& f) {
 bool ScanExpansionStart(ShellScan* scan, char c, bool dollar) {
   if (c == '`') {
     PushCommand(scan, kCommandBackquote);
+    scan->in_backquotes = true;
     return true;
   }
   if (!dollar) return false;
@@ -307,6 +308,12 @@ void ScanRedirection(ShellScan* scan, CommandFrame& f, char c, char previous) {
   }
 }
 
+// A quote or an expansion starts in the command's word.
+void StartWordSyntax(ShellScan* scan, CommandFrame& f, char c, bool dollar) {
+  WordByte(f.word, c, false);  // f is not used after a push: the push may move it
+  ScanWordSyntax(scan, c, dollar);
+}
+
 void ScanCommand(ShellScan* scan, char c, bool dollar) {
   CommandFrame& f = std::get<CommandFrame>(Top(scan));
   bool fresh = f.fresh;
@@ -329,14 +336,28 @@ void ScanCommand(ShellScan* scan, char c, bool dollar) {
     Lose(scan, "$'...' quoting, which shells read differently");
     return;
   }
-  if (c == '$' || c == '\\' || c == '"' || c == '\'' || c == '`' ||
-      (dollar && (c == '{' || c == '[' || c == '('))) {
-    WordByte(f.word, c, false);  // f is not used after a push: the push may move it
-    ScanWordSyntax(scan, c, dollar);
-    return;
-  }
+  // One switch for every byte that means something here: a chain of
+  // tests would cost on each byte of a word.
   switch (c) {
+    case '$':
+    case '\\':
+    case '"':
+    case '\'':
+    case '`':
+      StartWordSyntax(scan, f, c, dollar);
+      return;
+    case '{':
+    case '[':
+      if (dollar) {
+        StartWordSyntax(scan, f, c, dollar);
+        return;
+      }
+      break;
     case '(':
+      if (dollar) {
+        StartWordSyntax(scan, f, c, dollar);
+        return;
+      }
       ScanOpenParenthesis(scan, f, fresh);
       return;
     case ')':
@@ -555,6 +576,7 @@ void CloseBackquote(ShellScan* scan) {
     scan->frames.pop_back();
     Lose(scan, "a quote or expansion left open inside backquotes");
   }
+  scan->in_backquotes = false;
   PopExpansion(scan);
 }
 
@@ -575,22 +597,23 @@ void ScanInner(ShellScan* scan, char c) {
     AddLiteral(scan, c);
     return;
   }
-  if (std::holds_alternative<SingleQuoteFrame>(top)) {
+  // The kinds most bytes are read in first: each test costs on every byte.
+  if (Holds<CommandFrame>(top)) {
+    ScanCommand(scan, c, dollar);
+  } else if (Holds<DoubleQuoteFrame>(top)) {
+    ScanDouble(scan, c, dollar);
+  } else if (Holds<SingleQuoteFrame>(top)) {
     if (c == '\'') {
       scan->frames.pop_back();
     } else {
       AddLiteral(scan, c);
     }
-  } else if (std::holds_alternative<DoubleQuoteFrame>(top)) {
-    ScanDouble(scan, c, dollar);
-  } else if (std::holds_alternative<ArithmeticFrame>(top)) {
-    ScanArithmetic(scan, c, dollar);
-  } else if (std::holds_alternative<ParameterFrame>(top)) {
+  } else if (Holds<ParameterFrame>(top)) {
     ScanParameter(scan, c, dollar);
-  } else if (std::holds_alternative<ArrayFrame>(top)) {
-    ScanArray(scan, c, dollar);
+  } else if (Holds<ArithmeticFrame>(top)) {
+    ScanArithmetic(scan, c, dollar);
   } else {
-    ScanCommand(scan, c, dollar);
+    ScanArray(scan, c, dollar);
   }
 }
 
@@ -599,14 +622,14 @@ void ScanInner(ShellScan* scan, char c) {
 bool InNumbers(const ShellScan& scan) {
   for (size_t i = scan.frames.size(); i-- > 0;) {
     const ShellFrame& f = scan.frames[i];
-    if (std::holds_alternative<ArithmeticFrame>(f)) return true;
+    if (Holds<ArithmeticFrame>(f)) return true;
     if (const auto* p = std::get_if<ParameterFrame>(&f)) {
       if (p->part == kParameterColon || p->part == kParameterNumber ||
           p->part == kParameterSubscript) {
         return true;
       }
     }
-    if (std::holds_alternative<CommandFrame>(f) || std::holds_alternative<ArrayFrame>(f)) {
+    if (Holds<CommandFrame>(f) || Holds<ArrayFrame>(f)) {
       return false;
     }
   }
@@ -622,7 +645,7 @@ bool InSplitParameter(const ShellScan& scan) {
       bool split = p->word == kWordAssigning || p->word == kWordReplacing;
       if (p->part == kParameterWord && split && !p->in_double) return true;
     }
-    if (std::holds_alternative<CommandFrame>(f) || std::holds_alternative<ArrayFrame>(f)) {
+    if (Holds<CommandFrame>(f) || Holds<ArrayFrame>(f)) {
       return false;
     }
   }
@@ -635,7 +658,7 @@ bool InHereDocumentDelimiter(const ShellScan& scan) {
     if (const auto* c = std::get_if<CommandFrame>(&scan.frames[i])) {
       return c->role == kRoleHereDocumentDelimiter;
     }
-    if (std::holds_alternative<ArrayFrame>(scan.frames[i])) return false;
+    if (Holds<ArrayFrame>(scan.frames[i])) return false;
   }
   return false;
 }
@@ -654,12 +677,12 @@ ShellPlace PlaceOf(const ShellScan& scan) {
   if (scan.dollar) return kPlaceAfterDollar;
   if (scan.backquote_backslash) return kPlaceAfterBackquoteBackslash;
   const ShellFrame& top = scan.frames.back();
-  bool single = std::holds_alternative<SingleQuoteFrame>(top);
+  bool single = Holds<SingleQuoteFrame>(top);
   if (InNumbers(scan)) return single ? kPlaceNumbersInSingleQuotes : kPlaceNumbers;
   if (InSplitParameter(scan)) return kPlaceSplitParameterWord;
   if (InHereDocumentDelimiter(scan)) return kPlaceHereDocumentDelimiter;
   if (single) return kPlaceSingleQuotes;
-  if (std::holds_alternative<DoubleQuoteFrame>(top)) return kPlaceDoubleQuotes;
+  if (Holds<DoubleQuoteFrame>(top)) return kPlaceDoubleQuotes;
   if (const auto* p = std::get_if<ParameterFrame>(&top)) {
     if (p->part != kParameterWord) return kPlaceParameterName;
     if (!p->in_double) return kPlaceParameterWord;
@@ -673,7 +696,7 @@ ShellPlace PlaceOf(const ShellScan& scan) {
 
 void ScanShellByte(ShellScan* scan, char c) {
   if (scan->comment || scan->lost != nullptr) return;
-  if (BackquoteLevel(*scan) == 0) {
+  if (!scan->in_backquotes) {
     ScanInner(scan, c);
     return;
   }
@@ -724,7 +747,7 @@ ShellContext ShellContextOf(const ShellScan& scan) {
   ShellContext context;
   context.place = PlaceOf(scan);
   context.escaped = scan.escaped;
-  context.in_backquotes = BackquoteLevel(scan) > 0;
+  context.in_backquotes = scan.in_backquotes;
   context.unsure = UnsureAt(scan);
   return context;
 }

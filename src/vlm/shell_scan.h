@@ -159,6 +159,9 @@ struct ShellScan {
   bool dollar = false;   // the byte before was a "$" that can start an expansion
   bool backquote_backslash = false;  // inside `...`: a backslash, to see what follows
   bool comment = false;
+  // A "`" is open: there is never more than one, since a backquote inside
+  // backquotes ends them.
+  bool in_backquotes = false;
   // Why what follows cannot be read with certainty.
   const char* lost = nullptr;
 };
