@@ -134,7 +134,6 @@ bool operator==(const Finding& a, const Finding& b) { return !(a < b) && !(b < a
 
 struct Model {
   std::vector<Finding> found;
-  bool utf8 = false;  // the byte errors gave way to one UTF-8 finding
 };
 
 Model Expect(const std::string& file, size_t heap_size) {
@@ -248,7 +247,6 @@ Model Expect(const std::string& file, size_t heap_size) {
 
   if (crlf_lines > 0 && last_ends_mid_line) add(line_number, kFindingEndsMidLine, crlf_lines);
   if (first_utf8_line != 0 && !not_utf8) {
-    model.utf8 = true;
     found.erase(std::remove_if(found.begin(), found.end(),
                                [](const Finding& f) {
                                  return f.kind == kFindingNotShiftJis ||
@@ -294,9 +292,9 @@ void Compare(const MenuCheck& check, Model& model) {
     return;
   }
   Require(Among(reported, expected), "only findings the file calls for");
+  Require(check.more == expected.size() - reported.size(), "the rest counted");
   // Past the limit the latest lines go; the byte errors UTF-8 explains go
-  // after that, and the room they leave takes the findings that follow.
-  if (model.utf8) return;
+  // after that, and the findings they had pushed out take their room.
   Require(check.count == kMostFindings, "the list full before any is only counted");
   uint32_t last = reported.back().line;
   std::vector<Finding> earlier;

@@ -34,6 +34,11 @@ struct CheckState {
   bool ended_mid_line;      // the last line read ended at the file's end
                             // or in a lone CR
   uint32_t more_from_utf8;  // findings past the limit that UTF-8 explains
+  // The earliest of the other findings past the limit: when the file turns
+  // out to be UTF-8 and its byte errors leave the list, these take their
+  // room, so that the list still holds the earliest findings.
+  int waiting;
+  MenuFinding waiting_findings[kMostFindings];
 };
 
 CheckState g_state;
@@ -43,26 +48,43 @@ bool ExplainedByUtf8(MenuFindingKind kind) {
   return kind == kFindingNotShiftJis || kind == kFindingTitleLoneLeadByte;
 }
 
+// Puts `finding` into `list`, kept in line order and at most kMostFindings
+// long. Returns false when a finding, this one or the latest before it,
+// had to go, and puts that one into `left`.
+bool InsertByLine(MenuFinding* list, int& count, const MenuFinding& finding,
+                  MenuFinding* left) {
+  int at = count;
+  while (at > 0 && list[at - 1].line > finding.line) at--;
+  if (at == kMostFindings) {
+    *left = finding;
+    return false;
+  }
+  bool full = count == kMostFindings;
+  if (full) *left = list[--count];
+  memmove(&list[at + 1], &list[at], sizeof(MenuFinding) * static_cast<size_t>(count - at));
+  list[at] = finding;
+  count++;
+  return !full;
+}
+
+// Counts a finding past the limit.
+void CountFinding(MenuCheck& check, const MenuFinding& finding) {
+  check.more++;
+  if (ExplainedByUtf8(finding.kind)) {
+    g_state.more_from_utf8++;
+    return;
+  }
+  MenuFinding dropped;
+  InsertByLine(g_state.waiting_findings, g_state.waiting, finding, &dropped);
+}
+
 // Keeps the findings in line order; past the capacity the latest lines go.
 void AddFinding(MenuCheck& check, uint32_t line, MenuFindingKind kind,
                 uint32_t number = 0, uint8_t byte = 0) {
-  MenuFinding finding{line, kind, number, byte};
-  int at = check.count;
-  while (at > 0 && check.findings[at - 1].line > line) at--;
-  if (at == kMostFindings) {
-    check.more++;
-    if (ExplainedByUtf8(kind)) g_state.more_from_utf8++;
-    return;
+  MenuFinding left;
+  if (!InsertByLine(check.findings, check.count, MenuFinding{line, kind, number, byte}, &left)) {
+    CountFinding(check, left);
   }
-  if (check.count == kMostFindings) {
-    check.more++;
-    if (ExplainedByUtf8(check.findings[kMostFindings - 1].kind)) g_state.more_from_utf8++;
-    check.count--;
-  }
-  memmove(&check.findings[at + 1], &check.findings[at],
-          sizeof(MenuFinding) * static_cast<size_t>(check.count - at));
-  check.findings[at] = finding;
-  check.count++;
 }
 
 void DropFindingsExplainedByUtf8(MenuCheck& check) {
@@ -72,6 +94,17 @@ void DropFindingsExplainedByUtf8(MenuCheck& check) {
   }
   check.count = kept;
   check.more -= g_state.more_from_utf8;
+  g_state.more_from_utf8 = 0;
+  // The findings that waited are no longer past the limit until they are
+  // found to be once more.
+  MenuFinding waiting[kMostFindings];
+  int count = g_state.waiting;
+  memcpy(waiting, g_state.waiting_findings, sizeof(MenuFinding) * static_cast<size_t>(count));
+  g_state.waiting = 0;
+  check.more -= static_cast<uint32_t>(count);
+  for (int i = 0; i < count; i++) {
+    AddFinding(check, waiting[i].line, waiting[i].kind, waiting[i].number, waiting[i].byte);
+  }
 }
 
 bool TakeIoResult(MenuCheck& check) {

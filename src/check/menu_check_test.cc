@@ -422,6 +422,19 @@ TEST_F(MenuCheckTest, FindingsPastTheLimitAreCountedInLineOrder) {
   EXPECT_EQ(found.back(), (std::make_pair(100u, kFindingCommandBeforeMenus)));
 }
 
+// The byte errors of a UTF-8 file fill the list and then leave it for one
+// finding; what they had pushed past the limit is listed again.
+TEST_F(MenuCheckTest, AUtf8FileListsTheFindingsItsByteErrorsHadPushedOut) {
+  std::string bytes;
+  for (char key = 'a'; key <= 'l'; key++) {
+    bytes += std::string("*") + key + " A\r\n" + Repeat("echo \xC3\xA0 ", 10);
+  }
+  bytes += "*m " + std::string(73, 'x') + "\r\n";
+  Found found = Check(bytes);
+  EXPECT_EQ(found, (Found{{2, kFindingLooksLikeUtf8}, {133, kFindingTitleTooLong}}));
+  EXPECT_EQ(check_.more, 0u);
+}
+
 TEST(DescribeMenuFinding, EveryKindHasItsEnglishText) {
   // The numbers of each finding as a check of a real file gives them.
   struct Case {
