@@ -103,7 +103,8 @@ if readelf -d "$work/root/usr/bin/vlm" | grep -q 'NEEDED.*libstdc++'; then
   fi
 else
   for text in 'libstdc++' 'libgcc' 'License: GPL-3+ with GCC-exception-3.1' \
-      'GCC RUNTIME LIBRARY EXCEPTION' '/usr/share/common-licenses/GPL-3'; do
+      'GCC RUNTIME LIBRARY EXCEPTION' ' requirements of the license of GCC.' \
+      '/usr/share/common-licenses/GPL-3'; do
     grep -q -F "$text" "$copyright" ||
       fail "the programs hold the GCC runtime; the copyright file lacks '$text'"
   done
