@@ -13,6 +13,7 @@
 #include "vlm/batch_bootstrap.h"
 #include "vlm/batch_command.h"
 #include "vlm/batch_directory.h"
+#include "vlm/batch_expand.h"
 #include "vlm/batch_location.h"
 #include "vlm/program_line.h"
 #include "vlm/run_program.h"
@@ -156,10 +157,10 @@ bool HandOverBatch(BatchRun* run, const std::vector<std::string>& words) {
 }
 
 // The first word of the rest of a program line begins with a %1 or %NAME%.
-bool BeginsWithValue(std::string_view rest) {
+bool BeginsWithValue(const BatchRun& run, std::string_view rest) {
   size_t at = rest.find_first_not_of(" \t");
-  return at != std::string_view::npos && rest[at] == '%' && at + 1 < rest.size() &&
-         rest[at + 1] != '%';
+  return at != std::string_view::npos && rest[at] == '%' &&
+         ReadPercentForm(rest, at, run.args, run.env).is_value;
 }
 
 // A line that is not one of our own commands. True when the batch ends
@@ -174,7 +175,7 @@ bool RunCommandLine(BatchRun* run, const BatchCommand& command) {
   if (program.kind == kVelmoraLine) {
     // A value is text, never an option: "velmora %1" for a menu file named
     // "-x.MNU" (vlm -- -x.MNU) reads that file.
-    if (!words.empty() && words[0][0] == '-' && BeginsWithValue(program.rest)) {
+    if (!words.empty() && words[0][0] == '-' && BeginsWithValue(*run, program.rest)) {
       words.insert(words.begin(), "--");
     }
     ProgramEnd end = RunVelmora(run, words);
