@@ -37,6 +37,11 @@ void ReportFailure(BatchRun* run, const char* message) {
   run->status = 1;
 }
 
+// Run otherwise, the line would do something else than it says.
+void ReportLineNotRun(BatchRun* run, const std::string& why) {
+  ReportFailure(run, ("Line not run: " + why).c_str());
+}
+
 void ChangeDirectory(BatchRun* run, const BatchCommand& command) {
   std::string dir;
   if (!ResolveBatchDirectory(command, run, &dir) || chdir(dir.c_str()) != 0) {
@@ -54,7 +59,7 @@ void ChangeDirectory(BatchRun* run, const BatchCommand& command) {
 bool StoresSafely(BatchRun* run, std::string_view written, std::string_view value) {
   std::string why = RefusalOfStoredText(written, value, run->args, run->env);
   if (why.empty()) return true;
-  ReportFailure(run, ("Line not run: " + why).c_str());
+  ReportLineNotRun(run, why);
   return false;
 }
 
@@ -72,7 +77,7 @@ void ExportVariable(BatchRun* run, const BatchCommand& command) {
   if (HasShellExpansion(command.written)) {
     ShellLine line = ShellFormReadAlike(command.written, run->args, run->env);
     if (!line.refused.empty()) {
-      ReportFailure(run, ("Line not run: " + line.refused).c_str());
+      ReportLineNotRun(run, line.refused);
       return;
     }
     line.script = "export __vlm_value=" + line.script + " && printf '%s' \"$__vlm_value\"";
@@ -99,8 +104,7 @@ constexpr const char* kInterruptTrap =
 
 void RunHostLine(BatchRun* run, const ShellLine& line, bool* interrupted) {
   if (!line.refused.empty()) {
-    // Run otherwise, the line would do something else than it says.
-    ReportFailure(run, ("Line not run: " + line.refused).c_str());
+    ReportLineNotRun(run, line.refused);
     return;
   }
   std::string script = kInterruptTrap + line.prelude + line.script;
