@@ -13,6 +13,7 @@
 #include "vlm/batch_bootstrap.h"
 #include "vlm/batch_command.h"
 #include "vlm/batch_directory.h"
+#include "vlm/batch_expand.h"
 #include "vlm/batch_location.h"
 #include "vlm/program_line.h"
 #include "vlm/run_program.h"
@@ -36,6 +37,11 @@ void ReportFailure(BatchRun* run, const char* message) {
   run->status = 1;
 }
 
+// Run otherwise, the line would do something else than it says.
+void ReportLineNotRun(BatchRun* run, const std::string& why) {
+  ReportFailure(run, ("Line not run: " + why).c_str());
+}
+
 void ChangeDirectory(BatchRun* run, const BatchCommand& command) {
   std::string dir;
   if (!ResolveBatchDirectory(command, run, &dir) || chdir(dir.c_str()) != 0) {
@@ -53,7 +59,7 @@ void ChangeDirectory(BatchRun* run, const BatchCommand& command) {
 bool StoresSafely(BatchRun* run, std::string_view written, std::string_view value) {
   std::string why = RefusalOfStoredText(written, value, run->args, run->env);
   if (why.empty()) return true;
-  ReportFailure(run, ("Line not run: " + why).c_str());
+  ReportLineNotRun(run, why);
   return false;
 }
 
@@ -71,7 +77,7 @@ void ExportVariable(BatchRun* run, const BatchCommand& command) {
   if (HasShellExpansion(command.written)) {
     ShellLine line = ShellFormReadAlike(command.written, run->args, run->env);
     if (!line.refused.empty()) {
-      ReportFailure(run, ("Line not run: " + line.refused).c_str());
+      ReportLineNotRun(run, line.refused);
       return;
     }
     line.script = "export __vlm_value=" + line.script + " && printf '%s' \"$__vlm_value\"";
@@ -98,8 +104,7 @@ constexpr const char* kInterruptTrap =
 
 void RunHostLine(BatchRun* run, const ShellLine& line, bool* interrupted) {
   if (!line.refused.empty()) {
-    // Run otherwise, the line would do something else than it says.
-    ReportFailure(run, ("Line not run: " + line.refused).c_str());
+    ReportLineNotRun(run, line.refused);
     return;
   }
   std::string script = kInterruptTrap + line.prelude + line.script;
@@ -156,10 +161,10 @@ bool HandOverBatch(BatchRun* run, const std::vector<std::string>& words) {
 }
 
 // The first word of the rest of a program line begins with a %1 or %NAME%.
-bool BeginsWithValue(std::string_view rest) {
+bool BeginsWithValue(const BatchRun& run, std::string_view rest) {
   size_t at = rest.find_first_not_of(" \t");
-  return at != std::string_view::npos && rest[at] == '%' && at + 1 < rest.size() &&
-         rest[at + 1] != '%';
+  return at != std::string_view::npos && rest[at] == '%' &&
+         ReadPercentForm(rest, at, run.args, run.env).is_value;
 }
 
 // A line that is not one of our own commands. True when the batch ends
@@ -174,7 +179,7 @@ bool RunCommandLine(BatchRun* run, const BatchCommand& command) {
   if (program.kind == kVelmoraLine) {
     // A value is text, never an option: "velmora %1" for a menu file named
     // "-x.MNU" (vlm -- -x.MNU) reads that file.
-    if (!words.empty() && words[0][0] == '-' && BeginsWithValue(program.rest)) {
+    if (!words.empty() && words[0][0] == '-' && BeginsWithValue(*run, program.rest)) {
       words.insert(words.begin(), "--");
     }
     ProgramEnd end = RunVelmora(run, words);

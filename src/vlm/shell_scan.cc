@@ -580,6 +580,19 @@ void CloseBackquote(ShellScan* scan) {
   PopExpansion(scan);
 }
 
+// A quoted byte, or a value's place, goes on the word of the command or
+// array on top: that word is then no reserved word.
+void AddQuotedByte(ShellScan* scan, char c) {
+  ShellFrame& top = Top(scan);
+  if (auto* f = std::get_if<CommandFrame>(&top)) {
+    f->fresh = false;
+    f->previous = c;
+    WordByte(f->word, c, false);
+  } else if (auto* a = std::get_if<ArrayFrame>(&top)) {
+    WordByte(a->word, c, false);
+  }
+}
+
 // One byte as the shell reads it after the backquotes' own backslashes.
 void ScanInner(ShellScan* scan, char c) {
   bool dollar = scan->dollar;
@@ -587,13 +600,7 @@ void ScanInner(ShellScan* scan, char c) {
   ShellFrame& top = Top(scan);
   if (scan->escaped) {
     scan->escaped = false;
-    if (auto* f = std::get_if<CommandFrame>(&top)) {
-      f->fresh = false;
-      f->previous = c;
-      WordByte(f->word, c, false);
-    } else if (auto* a = std::get_if<ArrayFrame>(&top)) {
-      WordByte(a->word, c, false);
-    }
+    AddQuotedByte(scan, c);
     AddLiteral(scan, c);
     return;
   }
@@ -728,14 +735,7 @@ void ScanShellByte(ShellScan* scan, char c) {
 
 void ScanShellValue(ShellScan* scan, std::string_view value) {
   if (scan->comment || scan->lost != nullptr) return;
-  ShellFrame& top = Top(scan);
-  if (auto* f = std::get_if<CommandFrame>(&top)) {
-    f->fresh = false;
-    f->previous = '%';
-    WordByte(f->word, '%', false);
-  } else if (auto* a = std::get_if<ArrayFrame>(&top)) {
-    WordByte(a->word, '%', false);
-  }
+  AddQuotedByte(scan, '%');
   if (InNumbers(*scan)) {
     AddExpansion(scan);
   } else {
