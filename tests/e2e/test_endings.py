@@ -10,7 +10,7 @@ import signal
 import time
 
 from harness import (AFTER, BOX_DRAWN, BOX_ENDING_TERMINALS, BOX_ENDINGS, ENDING_MENU,
-                     ENDING_SIGNALS, HEADER, TerminalTest)
+                     ENDING_SIGNALS, HEADER, TerminalTest, wait_until)
 
 # How each request to end is sent, and the status the shell sees.
 ENDINGS = [("Ctrl-C", 255), (signal.SIGTERM, 143), (signal.SIGHUP, 129)]
@@ -172,10 +172,7 @@ class TerminalClosedDuringEndlessInput(EndingTest):
     def test_the_run_ends_instead_of_spinning_as_an_orphan(self):
         pid = self.start("velmora /dev/zero", waits=False)
         self.term.tmux("kill-server", check=False)
-        deadline = time.time() + 10
-        while time.time() < deadline and os.path.exists("/proc/" + pid):
-            time.sleep(0.05)
-        self.assertFalse(os.path.exists("/proc/" + pid), "still running after its terminal closed")
+        wait_until(lambda: not os.path.exists("/proc/" + pid), "the run to end with its terminal")
         self.assertEqual(self.batch(), HEADER)
 
 
