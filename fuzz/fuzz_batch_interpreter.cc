@@ -20,7 +20,6 @@
 // one line) are vlm's own: each begins with one of its command words,
 // then the field's bytes.
 #include <ctype.h>
-#include <dirent.h>
 #include <fcntl.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -35,6 +34,7 @@
 #include <vector>
 
 #include "fuzz_input.h"
+#include "shell_directory.h"
 #include "vlm/batch_command.h"
 #include "vlm/batch_environment.h"
 #include "vlm/batch_expand.h"
@@ -307,22 +307,6 @@ const ShellContext kShellContexts[] = {
     {"", "", "f() { printf '[%%s]' %1; }; set -- no; f none"},
 };
 
-std::string g_shell_directory;
-
-void RemoveShellDirectory() { rmdir(g_shell_directory.c_str()); }
-
-// An empty directory to run the shell in, so that a glob finds nothing
-// and a stray redirection is seen.
-const char* ShellDirectory() {
-  if (!g_shell_directory.empty()) return g_shell_directory.c_str();
-  const char* dir = getenv("TMPDIR");
-  std::string pattern = std::string(dir && *dir ? dir : "/tmp") + "/velmora-fuzz-sh-XXXXXX";
-  Require(mkdtemp(&pattern[0]) != nullptr, "shell directory created");
-  g_shell_directory = pattern;
-  atexit(RemoveShellDirectory);
-  return g_shell_directory.c_str();
-}
-
 // A word bash evaluates runs the expansions of an element "x[...]" or of
 // an array assignment "x=(...)": such a value goes to no shell.
 bool BashWouldRun(const std::string& word) {
@@ -377,12 +361,9 @@ void RunShellContext(const std::string& converted) {
   std::string expected = std::string("[") + context.before + value + context.after + "]";
   Require(RunShellForm(shell, line, ShellDirectory()) == expected,
           "a value is exactly its text in every context");
-  DIR* dir = opendir(ShellDirectory());
-  Require(dir != nullptr, "shell directory there");
-  int entries = 0;
-  while (readdir(dir) != nullptr) entries++;
-  closedir(dir);
-  Require(entries == 2, "nothing written by a value");
+  // An empty directory: a glob finds nothing, and a stray redirection is
+  // seen.
+  Require(EntriesOf(ShellDirectory()) == 2, "nothing written by a value");
 }
 
 void CheckShellForm(const std::string& converted, const BatchArguments& args,

@@ -5,14 +5,11 @@
 // of hostile values, the rest made of pieces that mean something to a
 // shell. The line is refused, or every shell prints what the grammar says
 // and creates nothing.
-#include <dirent.h>
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <iterator>
 #include <string>
 
 #include "fuzz_input.h"
+#include "shell_directory.h"
 #include "vlm/generated_shell_lines.h"
 #include "vlm/shell_form.h"
 
@@ -22,38 +19,6 @@ const char* const kPieces[] = {
     "*", "?", "[", "]", " ", "  ", "\t", "'", "\"", "\\", "`", "$", "(", ")", "{", "}", ";",
     "&", "|", ">", "<", "~", "#", "-", "=", "a", "\n", "%", "$(touch M)", "x[", "esac", ";;",
 };
-
-std::string g_directory;
-
-void RemoveDirectory() {
-  std::string present = g_directory + "/present";
-  unlink(present.c_str());
-  rmdir(g_directory.c_str());
-}
-
-// A directory of its own to run the shells in, with one file for a stray
-// glob to find.
-const char* Directory() {
-  if (!g_directory.empty()) return g_directory.c_str();
-  const char* tmp = getenv("TMPDIR");
-  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/velmora-fuzz-form-XXXXXX";
-  Require(mkdtemp(&pattern[0]) != nullptr, "directory created");
-  g_directory = pattern;
-  FILE* f = fopen((g_directory + "/present").c_str(), "w");
-  Require(f != nullptr, "file created");
-  fclose(f);
-  atexit(RemoveDirectory);
-  return g_directory.c_str();
-}
-
-int EntriesOf(const char* dir) {
-  DIR* d = opendir(dir);
-  Require(d != nullptr, "directory there");
-  int entries = 0;
-  while (readdir(d) != nullptr) entries++;
-  closedir(d);
-  return entries;
-}
 
 std::string ValueFrom(GrammarChoices* choices) {
   const std::vector<std::string>& hostile = HostileValues();
@@ -80,12 +45,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ShellLine line = ShellFormOfLine(generated.line, args, BatchEnvironment());
   if (!line.refused.empty()) return 0;
   std::string expected = ExpectedOutput(generated.prints, first, second);
+  const char* dir = ShellDirectory("present");  // a file for a stray glob to find
   for (const char* shell : kRealShells) {
-    if (RunShellForm(shell, line, Directory()) != expected) {
+    if (RunShellForm(shell, line, dir) != expected) {
       fprintf(stderr, "%s: %s\n", shell, generated.line.c_str());
       Require(false, "every shell prints the values whole");
     }
   }
-  Require(EntriesOf(Directory()) == 3, "nothing created by a value");
+  Require(EntriesOf(dir) == 3, "nothing created by a value");
   return 0;
 }

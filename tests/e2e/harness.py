@@ -35,6 +35,26 @@ FIVE_MENUS = [
     b"*x " + b"x" * 20,
     b"exit",
 ]
+# Every way a run at the box is ended, tried on each terminal type of
+# BOX_ENDING_TERMINALS (with and without an alternate screen), in tmux and
+# in a second emulator: how, the status the shell sees, and the line the
+# ending leaves, once, or None. The menu file is FIVE_MENUS and ENDING_MENU.
+BOX_ENDINGS = [
+    ("Ctrl-C", 255, "^C"),
+    ("SIGTERM", 143, None),
+    ("SIGHUP", 129, None),
+    # Ends the process by the signal, through its handler.
+    ("SIGUSR1", 128 + signal.SIGUSR1, None),
+    ("a cut command line picked", 201, "値の範囲が違います"),
+    ("vlm.bat made a directory", 5, "ファイルがアクセスできません"),
+]
+BOX_ENDING_TERMINALS = ["vt100", "vt220", "linux", "ansi", "xterm-256color"]
+ENDING_MENU = FIVE_MENUS + [b"*z Cut", b"echo " + b"x" * 200]
+# What of the box would show, were any of it left.
+BOX_DRAWN = ("Alpha", "Editor", "Cut", "│", "─", "╭", "╰")
+# Written by the shell once the run has ended: in the line-drawing set
+# these letters would be corners and lines.
+AFTER = "after lqkx"
 # An unprivileged user for the tests that need one (root ignores file modes).
 NOBODY = 65534
 

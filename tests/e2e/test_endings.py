@@ -9,7 +9,8 @@ import os
 import signal
 import time
 
-from harness import ENDING_SIGNALS, FIVE_MENUS, HEADER, TerminalTest
+from harness import (AFTER, BOX_DRAWN, BOX_ENDING_TERMINALS, BOX_ENDINGS, ENDING_MENU,
+                     ENDING_SIGNALS, HEADER, TerminalTest, wait_until)
 
 # How each request to end is sent, and the status the shell sees.
 ENDINGS = [("Ctrl-C", 255), (signal.SIGTERM, 143), (signal.SIGHUP, 129)]
@@ -52,21 +53,6 @@ class EveryEndingAtTheBox(TerminalTest):
     what ends the run is said once, after it, and the shell goes on in its
     own pen, character set and modes."""
 
-    TERMINALS = ["vt100", "vt220", "linux", "ansi", "xterm-256color"]
-    # How the run is ended, its status, and the line it leaves.
-    ENDINGS = [
-        ("Ctrl-C", 255, "^C"),
-        ("SIGTERM", 143, None),
-        ("SIGHUP", 129, None),
-        # Ends the process by the signal, through its handler.
-        ("SIGUSR1", 128 + signal.SIGUSR1, None),
-        ("a cut command line picked", 201, "値の範囲が違います"),
-        ("vlm.bat made a directory", 5, "ファイルがアクセスできません"),
-    ]
-    # Written by the shell once the run has ended: in the line-drawing set
-    # these letters would be corners and lines.
-    AFTER = "after lqkx"
-
     def end(self, how, batch):
         if how == "Ctrl-C":
             self.term.keys("C-c")
@@ -80,25 +66,25 @@ class EveryEndingAtTheBox(TerminalTest):
             self.term.type("a")
 
     def test_nothing_of_the_box_is_left(self):
-        self.write("MAIN.MNU", self.menu(FIVE_MENUS + [b"*z Cut", b"echo " + b"x" * 200]))
+        self.write("MAIN.MNU", self.menu(ENDING_MENU))
         batch = os.path.join(self.bin, "vlm.bat")
-        for term in self.TERMINALS:
-            for how, status, message in self.ENDINGS:
+        for term in BOX_ENDING_TERMINALS:
+            for how, status, message in BOX_ENDINGS:
                 with self.subTest(term=term, ending=how):
                     self.term.clear()
                     self.term.run("TERM=%s velmora MAIN.MNU; echo status=$?; echo %s" %
-                                  (term, self.AFTER))
+                                  (term, AFTER))
                     self.term.wait_for_text(" A Alpha")
                     self.end(how, batch)
                     self.term.wait_for_text("status=%d" % status)
                     if os.path.isdir(batch):
                         os.rmdir(batch)
-                    self.term.wait_for_text(self.AFTER)
+                    self.term.wait_for_text(AFTER)
                     self.assert_terminal_normal()
                     self.assertEqual(self.term.tmux("display-message", "-p", "#{keypad_flag}")
                                      .stdout.strip(), "0")
                     screen = self.term.screen()
-                    for drawn in ("Alpha", "Editor", "Cut", "│", "─", "╭", "╰"):
+                    for drawn in BOX_DRAWN:
                         self.assertNotIn(drawn, screen)
                     if message:
                         self.assertEqual(screen.count(message), 1, screen)
@@ -106,7 +92,7 @@ class EveryEndingAtTheBox(TerminalTest):
                     # output included, and its letters as typed.
                     styled = self.term.screen(attributes=True)
                     self.assertNotIn("\x1b[", styled, styled)
-                    self.assertIn("\n" + self.AFTER + "\n", "\n" + screen)
+                    self.assertIn("\n" + AFTER + "\n", "\n" + screen)
 
 
 class EndlessInput(EndingTest):
@@ -186,10 +172,7 @@ class TerminalClosedDuringEndlessInput(EndingTest):
     def test_the_run_ends_instead_of_spinning_as_an_orphan(self):
         pid = self.start("velmora /dev/zero", waits=False)
         self.term.tmux("kill-server", check=False)
-        deadline = time.time() + 10
-        while time.time() < deadline and os.path.exists("/proc/" + pid):
-            time.sleep(0.05)
-        self.assertFalse(os.path.exists("/proc/" + pid), "still running after its terminal closed")
+        wait_until(lambda: not os.path.exists("/proc/" + pid), "the run to end with its terminal")
         self.assertEqual(self.batch(), HEADER)
 
 

@@ -16,7 +16,7 @@ import tempfile
 import time
 import unittest
 
-from harness import BIN, HEADER, TerminalTest
+from harness import BIN, HEADER, TerminalTest, wait_until
 
 
 def run_detached(directory, *args, env=None):
@@ -156,10 +156,7 @@ class TerminalClosedUnderTheBox(TerminalTest):
         pid = self.term.child_of_shell("velmora")
         self.assertTrue(pid)
         self.term.tmux("kill-server", check=False)
-        deadline = time.time() + 10
-        while time.time() < deadline and os.path.exists("/proc/" + pid):
-            time.sleep(0.05)
-        self.assertFalse(os.path.exists("/proc/" + pid), "still running after its terminal closed")
+        wait_until(lambda: not os.path.exists("/proc/" + pid), "the run to end with its terminal")
         self.assertEqual(self.batch(), HEADER)
 
 

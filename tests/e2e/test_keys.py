@@ -4,7 +4,6 @@ slow link, with ALT. On the real program in a real terminal."""
 
 import os
 import threading
-import time
 
 from harness import HEADER, TerminalTest, wait_until
 
@@ -73,9 +72,7 @@ class SlowLink(TerminalTest):
                 self.show_box(prefix)
                 self.assertEqual(self.highlighted(), "A one")
                 self.send_split("Escape", pause, "[B")
-                deadline = time.time() + 10
-                while self.highlighted() != "B two" and time.time() < deadline:
-                    time.sleep(0.05)
+                wait_until(lambda: self.highlighted() == "B two", "B highlighted")
                 self.assertEqual(self.highlighted(), "B two", self.term.screen())
                 self.term.keys("Enter")
                 screen = self.term.wait_for_text("status=0")

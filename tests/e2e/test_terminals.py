@@ -25,7 +25,8 @@ except ImportError:
     sys.path.append("/usr/lib/python3/dist-packages")
     import pyte
 
-from harness import FIVE_MENUS, HEADER, TerminalTest, needs, sjis
+from harness import (AFTER, BOX_DRAWN, BOX_ENDING_TERMINALS, BOX_ENDINGS, ENDING_MENU,
+                     FIVE_MENUS, HEADER, TerminalTest, needs, sjis)
 
 MENU = FIVE_MENUS
 
@@ -55,9 +56,6 @@ COLOURS = [
 HIGHLIGHT = [3 + len("Alpha"), 3 + len("Editor"), 3 + len("Games"), 3 + len("Help")]
 NAMES = {"c": "cyan", "y": "brown", "w": "white"}  # pyte's names
 LINE_DRAWN = str.maketrans("╭╮╰╯", "┌┐└┘")  # the line-drawing set's corners
-# What the shell writes once the run has ended: in the line-drawing set
-# these letters would be corners and lines.
-AFTER = "after lqkx"
 
 
 def under_shell(program, *args):
@@ -340,20 +338,9 @@ class EveryEndingAtTheBox(EndsClean, TerminalTest):
     """However a run at the box ends, the box goes as with ESC, and what
     ends the run is said once, after it, where the shell goes on."""
 
-    TERMINALS = ["vt100", "vt220", "linux", "ansi", "xterm-256color"]
-    # How the run is ended, its status, and the line it leaves.
-    ENDINGS = [
-        ("Ctrl-C", 255, "^C"),
-        ("SIGTERM", 143, None),
-        # Ends the process by the signal, through its handler.
-        ("SIGUSR1", 128 + signal.SIGUSR1, None),
-        ("a cut command line picked", 201, "値の範囲が違います"),
-        ("vlm.bat made a directory", 5, "ファイルがアクセスできません"),
-    ]
-
     def setUp(self):
         super().setUp()
-        self.write("MAIN.MNU", self.menu(MENU + [b"*z Cut", b"echo " + b"x" * 200]))
+        self.write("MAIN.MNU", self.menu(ENDING_MENU))
         self.batch_path = os.path.join(self.bin, "vlm.bat")
 
     def end(self, session, how):
@@ -369,8 +356,8 @@ class EveryEndingAtTheBox(EndsClean, TerminalTest):
             session.type(b"a")
 
     def test_nothing_of_the_box_is_left(self):
-        for term in self.TERMINALS:
-            for how, status, message in self.ENDINGS:
+        for term in BOX_ENDING_TERMINALS:
+            for how, status, message in BOX_ENDINGS:
                 with self.subTest(term=term, ending=how):
                     env = {"PATH": "/usr/bin:/bin", "LANG": "C.UTF-8", "TERM": term}
                     session = PtySession(under_shell(os.path.join(self.bin, "velmora"),
@@ -382,7 +369,7 @@ class EveryEndingAtTheBox(EndsClean, TerminalTest):
                         os.rmdir(self.batch_path)
                     self.assertEqual(session.process.returncode, status)
                     text = session.text()
-                    for drawn in ("Alpha", "Editor", "Cut", "│", "─", "╭", "╰"):
+                    for drawn in BOX_DRAWN:
                         self.assertNotIn(drawn, text)
                     lines = session.screen.display
                     after = next(y for y, line in enumerate(lines) if line.startswith(AFTER))
