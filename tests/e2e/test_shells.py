@@ -6,7 +6,9 @@ run has a private mount namespace of its own in which that shell is bind-
 mounted over /bin/sh, so the installed program runs as on such a system
 and nothing outside the run sees the change."""
 
+import os
 import shlex
+import shutil
 
 from harness import can_bind_shells, needs, with_shell_as_sh
 from test_lines import LineTest
@@ -68,11 +70,16 @@ class HostileLinesUnderEveryShell(LineTest):
 
     def test_no_value_runs_and_the_case_lines_print_it_whole(self):
         self.write("in.txt", b"1\n")
-        self.write("MAIN.MNU", self.menu([b"*h Hostile"] + HOSTILE_LINES))
+        # The file that the shell running the lines was started from, so
+        # that what follows is known to be that shell's doing.
+        running = b"stat -L -c shell=%%d:%%i /proc/$$/exe"
+        self.write("MAIN.MNU", self.menu([b"*h Hostile", running] + HOSTILE_LINES))
         for shell in SHELLS:
             with self.subTest(shell):
                 command = shlex.join(with_shell_as_sh(shell, ["vlm", "MAIN.MNU"] + ARGUMENTS))
                 shown, _ = self.session(command, pick="h", box=" H Hostile")
+                program = os.stat(shutil.which(shell))
+                self.assertIn("shell=%d:%d" % (program.st_dev, program.st_ino), shown)
                 self.assertEqual(shown[-1], "after", shown)
                 self.assertIn("[<a  b *>]", shown)
                 self.assertIn("Line not run: %1 holds x[...] with $, which bash runs as code "
