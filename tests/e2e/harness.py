@@ -251,6 +251,15 @@ class Terminal:
         out = self.tmux("display-message", "-p", "#{pane_current_command}").stdout.strip()
         return out
 
+    def shell_asleep(self):
+        """Whether the pane's shell is asleep, as at its prompt's read."""
+        shell = self.tmux("display-message", "-p", "#{pane_pid}").stdout.strip()
+        try:
+            with open("/proc/%s/stat" % shell) as f:
+                return f.read().rsplit(")", 1)[1].split()[0] == "S"
+        except OSError:
+            return False
+
     def child_of_shell(self, name):
         """The pid of the shell's child process of that name, or ''."""
         shell = self.tmux("display-message", "-p", "#{pane_pid}").stdout.strip()
@@ -319,11 +328,17 @@ class Terminal:
         """Waits until what the last Enter started has ended: the shell has
         shown its next prompt, runs nothing in the foreground, and the main
         screen is back. For the pane's own bash; a shell it execs counts no
-        prompts."""
+        prompts.
+
+        An Enter typed while the command before still ran is counted from
+        that command's prompt; the shell then still has the line to read
+        (input pending) or is busy starting it (not asleep at its prompt),
+        so both are waited out too."""
         deadline = time.time() + timeout
         while time.time() < deadline:
             if (self.prompt_count() > self.prompts_before and
-                    self.pane_dead_or_idle() == "bash" and not self.alternate_screen()):
+                    self.pane_dead_or_idle() == "bash" and not self.alternate_screen() and
+                    self.pending_input() == 0 and self.shell_asleep()):
                 return
             time.sleep(0.05)
         raise AssertionError("still running:\n" + self.screen())
