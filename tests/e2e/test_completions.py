@@ -180,6 +180,8 @@ class ZshCompletion(unittest.TestCase):
     def test_menu_files_and_options(self):
         term = self.zsh()
         offered = self.listed(term, "vlm ")
+        # A line completed to one name would make `in` a test of its text.
+        self.assertIsInstance(offered, list, offered)
         for name, opens in MENU_NAMES:
             self.assertEqual(name in offered, opens, name)
         self.assertIn("sub/", offered)
