@@ -4,6 +4,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -75,8 +76,12 @@ int PrintDirectoryFile() {
     fprintf(stderr, "vlm: %s\n", error.c_str());
     return 1;
   }
+  StartOptionOutput();
   puts(path.c_str());
-  return 0;
+  int status = FinishOptionOutput("vlm");
+  // A file nobody was told of would only wait in the session base.
+  if (status != 0) unlink(path.c_str());
+  return status;
 }
 
 }  // namespace
@@ -91,8 +96,9 @@ bool AnswerVlmOptions(int argc, const char* const* argv, int* status) {
     *status = PrintVersion();
   } else if (strcmp(first, "--shell-init") == 0) {
     *status = PrintShellInit(argc, argv);
-  } else if (strcmp(first, "--directory-file") == 0 && argc == 2) {
-    *status = PrintDirectoryFile();
+  } else if (strcmp(first, "--directory-file") == 0) {
+    *status = argc == 2 ? PrintDirectoryFile()
+                        : Mistake("--directory-file takes nothing after it", nullptr);
   } else if (strcmp(first, "--batch") == 0) {
     if (argc >= 3) return false;
     *status = Mistake("--batch takes the batch file to run", nullptr);

@@ -81,7 +81,8 @@ class HelpAndVersion(HelpTest):
                 ("vlm --shell-init fish", "vlm: --shell-init knows bash, zsh and sh, "
                                           "not 'fish'"),
                 ("vlm --shell-init bash zsh", "vlm: --shell-init takes one shell, and "
-                                              "nothing after it")):
+                                              "nothing after it"),
+                ("vlm --directory-file x", "vlm: --directory-file takes nothing after it")):
             self.prime_session(OLD)
             with self.subTest(command=command):
                 status = self.run_to_end(command + " > out.txt 2> err.txt")
@@ -136,7 +137,7 @@ class HelpAndVersion(HelpTest):
                 ("velmora", ["--help"], 1), ("velmora", ["--version"], 1),
                 ("velmora", ["--check", "LF.MNU"], 2),
                 ("vlm", ["--help"], 1), ("vlm", ["--version"], 1),
-                ("vlm", ["--shell-init", "bash"], 1)):
+                ("vlm", ["--shell-init", "bash"], 1), ("vlm", ["--directory-file"], 1)):
             for sink, open_sink in sinks.items():
                 with self.subTest(program=program, options=options, sink=sink):
                     out = open_sink()
