@@ -33,11 +33,18 @@ std::string HandWriteTrouble(const DirectoryFacts& directory, uid_t user) {
   return std::string();
 }
 
-std::string HandWriteTroubleOf(const std::string& directory, uid_t user) {
+bool LookAtDirectory(const std::string& directory, DirectoryFacts* facts) {
   struct stat st;
-  if (stat(directory.c_str(), &st) != 0) return std::string();
+  if (stat(directory.c_str(), &st) != 0) return false;
   struct stat documents;
   std::string beside = ParentOf(directory) + "/share/doc/velmora";
   bool installed = stat(beside.c_str(), &documents) == 0 && S_ISDIR(documents.st_mode);
-  return HandWriteTrouble(DirectoryFacts{directory, st.st_uid, installed}, user);
+  *facts = DirectoryFacts{directory, st.st_uid, installed};
+  return true;
+}
+
+std::string HandWriteTroubleOf(const std::string& directory, uid_t user) {
+  DirectoryFacts facts;
+  if (!LookAtDirectory(directory, &facts)) return std::string();
+  return HandWriteTrouble(facts, user);
 }
