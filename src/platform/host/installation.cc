@@ -15,13 +15,13 @@ bool SystemTree(std::string_view path) {
   return Within(path, "/usr") || Within(path, "/bin") || Within(path, "/sbin");
 }
 
-std::string ParentOf(const std::string& directory) {
-  size_t slash = directory.rfind('/');
-  if (slash == std::string::npos || slash == 0) return "/";
-  return directory.substr(0, slash);
-}
-
 }  // namespace
+
+std::string HostDirectoryOf(std::string_view host_path) {
+  size_t slash = host_path.rfind('/');
+  if (slash == std::string_view::npos || slash == 0) return "/";
+  return std::string(host_path.substr(0, slash));
+}
 
 std::string HandWriteTrouble(const DirectoryFacts& directory, uid_t user) {
   std::string path(directory.path);
@@ -37,7 +37,7 @@ bool LookAtDirectory(const std::string& directory, DirectoryFacts* facts) {
   struct stat st;
   if (stat(directory.c_str(), &st) != 0) return false;
   struct stat documents;
-  std::string beside = ParentOf(directory) + "/share/doc/velmora";
+  std::string beside = HostDirectoryOf(directory) + "/share/doc/velmora";
   bool installed = stat(beside.c_str(), &documents) == 0 && S_ISDIR(documents.st_mode);
   *facts = DirectoryFacts{directory, st.st_uid, installed};
   return true;

@@ -20,6 +20,10 @@
 #include <string>
 #include <string_view>
 
+// The directory an absolute host path lies in: the program's, and the
+// prefix above that; "/" above the root.
+std::string HostDirectoryOf(std::string_view host_path);
+
 // What the rule looks at, for one directory.
 struct DirectoryFacts {
   std::string_view path;  // absolute and resolved, as the program's own path is
