@@ -15,13 +15,13 @@ bool SystemTree(std::string_view path) {
   return Within(path, "/usr") || Within(path, "/bin") || Within(path, "/sbin");
 }
 
-std::string ParentOf(const std::string& directory) {
-  size_t slash = directory.rfind('/');
-  if (slash == std::string::npos || slash == 0) return "/";
-  return directory.substr(0, slash);
-}
-
 }  // namespace
+
+std::string HostDirectoryOf(std::string_view host_path) {
+  size_t slash = host_path.rfind('/');
+  if (slash == std::string_view::npos || slash == 0) return "/";
+  return std::string(host_path.substr(0, slash));
+}
 
 std::string HandWriteTrouble(const DirectoryFacts& directory, uid_t user) {
   std::string path(directory.path);
@@ -33,11 +33,18 @@ std::string HandWriteTrouble(const DirectoryFacts& directory, uid_t user) {
   return std::string();
 }
 
-std::string HandWriteTroubleOf(const std::string& directory, uid_t user) {
+bool LookAtDirectory(const std::string& directory, DirectoryFacts* facts) {
   struct stat st;
-  if (stat(directory.c_str(), &st) != 0) return std::string();
+  if (stat(directory.c_str(), &st) != 0) return false;
   struct stat documents;
-  std::string beside = ParentOf(directory) + "/share/doc/velmora";
+  std::string beside = HostDirectoryOf(directory) + "/share/doc/velmora";
   bool installed = stat(beside.c_str(), &documents) == 0 && S_ISDIR(documents.st_mode);
-  return HandWriteTrouble(DirectoryFacts{directory, st.st_uid, installed}, user);
+  *facts = DirectoryFacts{directory, st.st_uid, installed};
+  return true;
+}
+
+std::string HandWriteTroubleOf(const std::string& directory, uid_t user) {
+  DirectoryFacts facts;
+  if (!LookAtDirectory(directory, &facts)) return std::string();
+  return HandWriteTrouble(facts, user);
 }

@@ -20,6 +20,10 @@
 #include <string>
 #include <string_view>
 
+// The directory an absolute host path lies in: the program's, and the
+// prefix above that; "/" above the root.
+std::string HostDirectoryOf(std::string_view host_path);
+
 // What the rule looks at, for one directory.
 struct DirectoryFacts {
   std::string_view path;  // absolute and resolved, as the program's own path is
@@ -31,7 +35,11 @@ struct DirectoryFacts {
 // ("/usr/bin is a system directory"), or "" when it is the user's own.
 std::string HandWriteTrouble(const DirectoryFacts& directory, uid_t user);
 
-// The same for the directory on the host as it stands; one that cannot be
+// The facts of the directory on the host as it stands (`directory` is
+// the path they hold); false when it cannot be looked at.
+bool LookAtDirectory(const std::string& directory, DirectoryFacts* facts);
+
+// The trouble of the directory on the host as it stands; one that cannot be
 // looked at is left to the create, which then reports why.
 std::string HandWriteTroubleOf(const std::string& directory, uid_t user);
 

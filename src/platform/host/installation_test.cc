@@ -58,14 +58,23 @@ TEST(HandWriteTroubleTest, AnInstallationIsToldByTheDocumentsBesideIt) {
   uid_t owner = geteuid();
   std::string built = HandWriteTrouble(DirectoryFacts{bin, owner, false}, owner);
   std::string installed = HandWriteTrouble(DirectoryFacts{bin, owner, true}, owner);
+  // Told apart by the trouble only where root owns the directory: the
+  // facts themselves show it for any user.
+  DirectoryFacts facts{};
+  ASSERT_TRUE(LookAtDirectory(bin, &facts));
+  EXPECT_EQ(facts.owner, owner);
+  EXPECT_FALSE(facts.beside_documents);
   EXPECT_EQ(HandWriteTroubleOf(bin, owner), built);
 
   for (const char* part : {"/prefix/share", "/prefix/share/doc", "/prefix/share/doc/velmora"}) {
     ASSERT_EQ(mkdir((scratch + part).c_str(), 0755), 0);
   }
+  ASSERT_TRUE(LookAtDirectory(bin, &facts));
+  EXPECT_TRUE(facts.beside_documents);
   EXPECT_EQ(HandWriteTroubleOf(bin, owner), installed);
   EXPECT_EQ(HandWriteTroubleOf(bin, owner + 1), bin + " is not yours");
   // What cannot be looked at is left to the create to report.
+  EXPECT_FALSE(LookAtDirectory(scratch + "/none", &facts));
   EXPECT_EQ(HandWriteTroubleOf(scratch + "/none", owner), "");
   RemoveTree(scratch);
 }

@@ -34,12 +34,6 @@ std::string SessionTrouble(const char* value) {
   return PrivateDirectoryTrouble(st, getuid());
 }
 
-std::string HostDirectoryOf(std::string_view host_path) {
-  size_t slash = host_path.rfind('/');
-  if (slash == std::string_view::npos || slash == 0) return "/";
-  return std::string(host_path.substr(0, slash));
-}
-
 // Maps a free drive to the directory; the DOS form of its root, "X:\", or
 // "" when every letter is taken.
 std::string MapOwnDrive(const std::string& directory, DriveMap* drives) {

@@ -3,6 +3,7 @@
 
 #include <iconv.h>
 
+#include "platform/host/base/utf8_sequence.h"
 #include "platform/text_cell.h"
 
 namespace {
@@ -44,12 +45,11 @@ int LeadIndex(uint8_t lead) {
   return -1;
 }
 
-size_t Utf8LengthOf(uint8_t first) {
-  if (first < 0x80) return 1;
-  if (first >= 0xC2 && first <= 0xDF) return 2;
-  if (first >= 0xE0 && first <= 0xEF) return 3;
-  if (first >= 0xF0 && first <= 0xF4) return 4;
-  return 0;
+// The `made` bytes iconv wrote are one character, ASCII or a whole
+// sequence.
+bool OneCharacter(const char* out, size_t made) {
+  if (made == 1) return static_cast<uint8_t>(out[0]) < 0x80;
+  return made > 1 && WholeUtf8SequenceAt(out, made, 0) == made;
 }
 
 char32_t ConvertThroughIconv(uint8_t lead, uint8_t trail) {
@@ -63,11 +63,9 @@ char32_t ConvertThroughIconv(uint8_t lead, uint8_t trail) {
   size_t out_left = sizeof out;
   iconv(g_iconv, nullptr, nullptr, nullptr, nullptr);
   size_t done = iconv(g_iconv, &in_at, &in_left, &out_at, &out_left);
-  // One pair must make exactly one character, whose sequence is as long as
-  // its first byte says.
+  // One pair must make exactly one character.
   size_t made = sizeof out - out_left;
-  if (done == static_cast<size_t>(-1) || in_left != 0 || made == 0 ||
-      made != Utf8LengthOf(static_cast<uint8_t>(out[0]))) {
+  if (done == static_cast<size_t>(-1) || in_left != 0 || !OneCharacter(out, made)) {
     return kNoCharacter;
   }
   char32_t c = DecodeUtf8(out, made);
